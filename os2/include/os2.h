@@ -1,0 +1,7 @@
+// The platform's programming surface for program code.
+#pragma once
+
+#include "os2def.h"
+#include "os2err.h"
+#include "os2dos.h"
+#include "os2win.h"
