@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <os2layer.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +104,41 @@ ULONG ReadStoredAttributes(int fd, const std::string& host) {
   return ParseStoredAttributes(std::string_view(value, static_cast<size_t>(n)));
 }
 
+namespace {
+
+// getxattrat (Linux 6.13) reads an xattr of a name relative to a directory
+// descriptor: a listing then walks one path component per entry, not all.
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr long kGetxattratCall = 464;
+#else
+constexpr long kGetxattratCall = -1;
+#endif
+std::atomic<bool> getxattratMissing{kGetxattratCall < 0};
+
+struct XattrArgs {
+  uint64_t value;
+  uint32_t size;
+  uint32_t flags;
+};
+
+}  // namespace
+
+ULONG ReadStoredAttributesAt(int dirFd, const char* name, const std::string& hostPath,
+                             bool* supported) {
+  char value[64];
+  ssize_t n = -1;
+  if (!getxattratMissing.load(std::memory_order_relaxed)) {
+    XattrArgs args{reinterpret_cast<uintptr_t>(value), sizeof value, 0};
+    n = syscall(kGetxattratCall, dirFd, name, 0, kDosAttrib, &args, sizeof args);
+    if (n < 0 && errno == ENOSYS) getxattratMissing.store(true, std::memory_order_relaxed);
+  }
+  if (getxattratMissing.load(std::memory_order_relaxed))
+    n = getxattr(hostPath.c_str(), kDosAttrib, value, sizeof value);
+  if (n < 0 && NoXattrSupport(errno) && supported) *supported = false;
+  if (n <= 0) return 0;
+  return ParseStoredAttributes(std::string_view(value, static_cast<size_t>(n)));
+}
+
 APIRET WriteStoredAttributes(int fd, const std::string& host, ULONG bits) {
   bits &= kStoredAttributeBits;
   int rc;
@@ -134,7 +171,7 @@ ULONG AttributesOf(std::string_view name, uint32_t mode, ULONG stored) {
 }
 
 APIRET ApplyAttributes(int fd, const std::string& host, std::string_view name, ULONG attr) {
-  struct statx sx{};
+  struct statx sx {};
   if (!(fd >= 0 ? StatFd(fd, sx) : StatPath(host, sx))) return os2layer::ApiRetFromErrno(errno);
   ULONG stored = attr & kStoredAttributeBits;
   // A leading full stop makes a name hidden anyway; no need to store it.
@@ -146,13 +183,18 @@ APIRET ApplyAttributes(int fd, const std::string& host, std::string_view name, U
     return rc == 0 ? NO_ERROR : os2layer::ApiRetFromErrno(errno);
   };
   // Without the owner's write bit an unprivileged owner may not change
-  // xattrs: make it writable before, read-only after.
+  // xattrs: the bit is given for the write and taken again after it.
   APIRET rc = NO_ERROR;
-  if (wanted != mode && !(attr & FILE_READONLY)) rc = chmodTo(wanted);
-  if (rc == NO_ERROR && stored != ReadStoredAttributes(fd, host))
-    rc = WriteStoredAttributes(fd, host, stored);
-  if (rc == NO_ERROR && wanted != mode && (attr & FILE_READONLY)) rc = chmodTo(wanted);
-  return rc;
+  mode_t now = mode;
+  if (stored != ReadStoredAttributes(fd, host)) {
+    if (!(now & S_IWUSR)) {
+      now |= S_IWUSR;
+      rc = chmodTo(now);
+    }
+    if (rc == NO_ERROR) rc = WriteStoredAttributes(fd, host, stored);
+  }
+  APIRET modeRc = now != wanted ? chmodTo(wanted) : NO_ERROR;
+  return rc != NO_ERROR ? rc : modeRc;
 }
 
 void PackTime(int64_t seconds, FDATE& date, FTIME& time) {
@@ -186,8 +228,8 @@ void PackTime(int64_t seconds, FDATE& date, FTIME& time) {
 }
 
 bool UnpackTime(FDATE date, FTIME time, int64_t& seconds) {
-  if (date.month < 1 || date.month > 12 || date.day < 1 || time.hours > 23 ||
-      time.minutes > 59 || time.twosecs > 29)
+  if (date.month < 1 || date.month > 12 || date.day < 1 || time.hours > 23 || time.minutes > 59 ||
+      time.twosecs > 29)
     return false;
   std::tm tm{};
   tm.tm_year = date.year + 80;
@@ -225,7 +267,7 @@ ULONG Narrow(int64_t size, bool largeFiles) {
 EntryFacts FactsOf(const struct statx& sx, std::string_view name, ULONG stored) {
   EntryFacts f;
   int64_t birth = (sx.stx_mask & STATX_BTIME) && sx.stx_btime.tv_sec != 0 ? sx.stx_btime.tv_sec
-                                                                           : sx.stx_mtime.tv_sec;
+                                                                          : sx.stx_mtime.tv_sec;
   PackTime(birth, f.creationDate, f.creationTime);
   PackTime(sx.stx_atime.tv_sec, f.accessDate, f.accessTime);
   PackTime(sx.stx_mtime.tv_sec, f.writeDate, f.writeTime);

@@ -8,12 +8,12 @@
 // as its raw tail. Anything else (a layer program started from a host shell,
 // or a variable inherited by accident) is an ordinary argv and is used as it
 // is; its tail is rebuilt with the quoting that SplitCommandTail undoes.
+#include "commandline.h"
+
 #include <os2layer.h>
 
 #include <cstdlib>
 #include <cstring>
-
-#include "commandline.h"
 
 namespace os2dos {
 

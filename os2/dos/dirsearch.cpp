@@ -1,10 +1,9 @@
 #include "dirsearch.h"
 
 #include <dirent.h>
+#include <os2layer.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <os2layer.h>
 
 namespace os2dos {
 namespace {

@@ -47,8 +47,9 @@ APIRET ListAll(const EaTarget& t, std::string& names) {
   for (int attempt = 0; attempt < 4; ++attempt) {
     ssize_t n = ListRaw(t, nullptr, 0);
     if (n < 0) {
-      if (NoXattrSupport(errno)) return names.clear(), NO_ERROR;
-      return os2layer::ApiRetFromErrno(errno);
+      if (!NoXattrSupport(errno)) return os2layer::ApiRetFromErrno(errno);
+      names.clear();  // a file system without user xattrs: no EAs
+      return NO_ERROR;
     }
     names.resize(static_cast<size_t>(n));
     if (n == 0) return NO_ERROR;
@@ -164,7 +165,10 @@ APIRET ReadEa(const EaTarget& target, const std::string& name, std::string& valu
       found = true;
       return NO_ERROR;
     }
-    if (errno == ENODATA) return value.clear(), NO_ERROR;
+    if (errno == ENODATA) {  // removed meanwhile
+      value.clear();
+      return NO_ERROR;
+    }
     if (errno != ERANGE) return os2layer::ApiRetFromErrno(errno);
   }
   return ERROR_EA_FILE_CORRUPT;
@@ -216,7 +220,10 @@ APIRET QueryEasFromList(const EaTarget& target, EAOP2* eaop) {
       memcpy(&rec, in + at, kGea2Header);
       if (at + kGea2Header + rec.cbName > cbIn) return ERROR_EA_LIST_INCONSISTENT;
       std::string name(reinterpret_cast<const char*>(in + at + kGea2Header), rec.cbName);
-      if (!ValidEaName(name)) return eaop->oError = static_cast<ULONG>(at), ERROR_INVALID_EA_NAME;
+      if (!ValidEaName(name)) {
+        eaop->oError = static_cast<ULONG>(at);
+        return ERROR_INVALID_EA_NAME;
+      }
       std::string value;
       bool found;
       APIRET r = ReadEa(target, name, value, found);
@@ -306,7 +313,10 @@ extern "C" APIRET DosEnumAttribute(ULONG ulRefType, PVOID pvFile, ULONG ulEntry,
       const os2dos::Ea& ea = eas[i];
       size_t bare = offsetof(FEA2, szName) + ea.name.size() + 1;
       if (used + bare > cbBuf) {
-        if (count == 0) return *pulCount = 0, ERROR_BUFFER_OVERFLOW;
+        if (count == 0) {
+          *pulCount = 0;
+          return ERROR_BUFFER_OVERFLOW;
+        }
         break;
       }
       if (count > 0) {
@@ -324,7 +334,7 @@ extern "C" APIRET DosEnumAttribute(ULONG ulRefType, PVOID pvFile, ULONG ulEntry,
     }
     *pulCount = count;
     return NO_ERROR;
-  } catch (const std::exception&) {
+  } catch (...) {
     return ERROR_NOT_ENOUGH_MEMORY;
   }
 }

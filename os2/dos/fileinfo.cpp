@@ -20,17 +20,28 @@ APIRET QueryInfo(const EaTarget& target, std::string_view name, ULONG level, PVO
   if (buf == nullptr) return ERROR_INVALID_PARAMETER;
   size_t need;
   switch (level) {
-    case FIL_STANDARD: need = sizeof(FILESTATUS3); break;
-    case FIL_QUERYEASIZE: need = sizeof(FILESTATUS4); break;
-    case FIL_QUERYEASFROMLIST: need = sizeof(EAOP2); break;
-    case FIL_STANDARDL: need = sizeof(FILESTATUS3L); break;
-    case FIL_QUERYEASIZEL: need = sizeof(FILESTATUS4L); break;
-    default: return ERROR_INVALID_LEVEL;
+    case FIL_STANDARD:
+      need = sizeof(FILESTATUS3);
+      break;
+    case FIL_QUERYEASIZE:
+      need = sizeof(FILESTATUS4);
+      break;
+    case FIL_QUERYEASFROMLIST:
+      need = sizeof(EAOP2);
+      break;
+    case FIL_STANDARDL:
+      need = sizeof(FILESTATUS3L);
+      break;
+    case FIL_QUERYEASIZEL:
+      need = sizeof(FILESTATUS4L);
+      break;
+    default:
+      return ERROR_INVALID_LEVEL;
   }
   if (cb < need) return ERROR_BUFFER_OVERFLOW;
   if (level == FIL_QUERYEASFROMLIST) return QueryEasFromList(target, static_cast<EAOP2*>(buf));
 
-  struct statx sx{};
+  struct statx sx {};
   if (!(target.fd >= 0 ? StatFd(target.fd, sx) : StatPath(target.host, sx)))
     return os2layer::ApiRetFromErrno(errno);
   EntryFacts facts = FactsOf(sx, name, ReadStoredAttributes(target.fd, target.host));
@@ -111,7 +122,8 @@ APIRET SetInfo(const EaTarget& target, std::string_view name, ULONG level, PVOID
       EAOP2* eaop = static_cast<EAOP2*>(buf);
       return WriteFea2List(target, eaop->fpFEA2List, &eaop->oError);
     }
-    default: return ERROR_INVALID_LEVEL;
+    default:
+      return ERROR_INVALID_LEVEL;
   }
 }
 
@@ -120,7 +132,7 @@ APIRET Guarded(Fn fn) {
   os2layer::CheckPoint();
   try {
     return fn();
-  } catch (const std::exception&) {
+  } catch (...) {
     return ERROR_NOT_ENOUGH_MEMORY;
   }
 }

@@ -11,6 +11,7 @@
 #include "attrtime.h"
 #include "devices.h"
 #include "eas.h"
+#include "find.h"
 #include "handles.h"
 #include "sharelocks.h"
 
@@ -76,8 +77,8 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, LONGLONG cbFile, 
   if (share > OPEN_SHARE_DENYNONE) return ERROR_INVALID_PARAMETER;
   ULONG ifExists = flags & kActionIfExistsMask;
   ULONG ifNew = flags & kActionIfNewMask;
-  if (ifExists > OPEN_ACTION_REPLACE_IF_EXISTS || (ifNew != 0 && ifNew != OPEN_ACTION_CREATE_IF_NEW) ||
-      (ifExists == 0 && ifNew == 0))
+  if (ifExists > OPEN_ACTION_REPLACE_IF_EXISTS ||
+      (ifNew != 0 && ifNew != OPEN_ACTION_CREATE_IF_NEW) || (ifExists == 0 && ifNew == 0))
     return ERROR_INVALID_PARAMETER;
   if (cbFile < 0) return ERROR_INVALID_PARAMETER;
   attr &= kAttributesOnCreate;  // a directory bit or stray bits mean nothing for a file
@@ -93,7 +94,9 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, LONGLONG cbFile, 
 
   // Host descriptors are never inherited: a child started through the layer
   // is a host process that cannot reach this process's handle table.
-  int oflags = O_CLOEXEC | O_NOCTTY;
+  // O_NONBLOCK keeps the open of a FIFO from waiting for its other end; it
+  // is cleared again right after the open.
+  int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   oflags |= access == OPEN_ACCESS_READONLY    ? O_RDONLY
             : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY
                                               : O_RDWR;
@@ -119,16 +122,19 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, LONGLONG cbFile, 
       action = replace ? FILE_TRUNCATED : FILE_EXISTED;
     } else {
       if (!create) return ERROR_FILE_NOT_FOUND;
+      if (LastComponentHasWildcards(name)) return ERROR_INVALID_NAME;
       f->fd = open(f->host.c_str(), oflags | O_CREAT | O_EXCL, 0666);
       if (f->fd < 0) {
         if (errno == EEXIST && attempt < 3) continue;  // created meanwhile
         return Errno();
       }
       action = FILE_CREATED;
+      NoteNamespaceChange();
     }
     break;
   }
 
+  fcntl(f->fd, F_SETFL, fcntl(f->fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   if (fstat(f->fd, &st) != 0) return Errno();
   f->dev = st.st_dev;
@@ -185,10 +191,17 @@ APIRET Seek(HFILE hf, LONGLONG distance, ULONG method, LONGLONG limit, LONGLONG&
   if (f->fd < 0) return ERROR_INVALID_FUNCTION;
   int whence;
   switch (method) {
-    case FILE_BEGIN: whence = SEEK_SET; break;
-    case FILE_CURRENT: whence = SEEK_CUR; break;
-    case FILE_END: whence = SEEK_END; break;
-    default: return ERROR_INVALID_FUNCTION;
+    case FILE_BEGIN:
+      whence = SEEK_SET;
+      break;
+    case FILE_CURRENT:
+      whence = SEEK_CUR;
+      break;
+    case FILE_END:
+      whence = SEEK_END;
+      break;
+    default:
+      return ERROR_INVALID_FUNCTION;
   }
   off_t base = 0;
   if (whence == SEEK_CUR) {
@@ -226,7 +239,7 @@ APIRET Guarded(Fn fn) {
   os2layer::CheckPoint();
   try {
     return fn();
-  } catch (const std::exception&) {
+  } catch (...) {
     return ERROR_NOT_ENOUGH_MEMORY;
   }
 }
@@ -242,16 +255,16 @@ extern "C" {
 APIRET DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
                ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2) {
   return Guarded([&] {
-    return OpenFileByName(pszFileName, phf, pulAction, cbFile, ulAttribute, fsOpenFlags,
-                          fsOpenMode, peaop2);
+    return OpenFileByName(pszFileName, phf, pulAction, cbFile, ulAttribute, fsOpenFlags, fsOpenMode,
+                          peaop2);
   });
 }
 
 APIRET DosOpenL(PCSZ pszFileName, PHFILE phf, PULONG pulAction, LONGLONG cbFile, ULONG ulAttribute,
                 ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2 peaop2) {
   return Guarded([&] {
-    return OpenFileByName(pszFileName, phf, pulAction, cbFile, ulAttribute, fsOpenFlags,
-                          fsOpenMode, peaop2);
+    return OpenFileByName(pszFileName, phf, pulAction, cbFile, ulAttribute, fsOpenFlags, fsOpenMode,
+                          peaop2);
   });
 }
 
@@ -319,7 +332,7 @@ APIRET DosWrite(HFILE hFile, PCVOID pBuffer, ULONG cbWrite, PULONG pcbActual) {
 
 APIRET DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
   return Guarded([&]() -> APIRET {
-    LONGLONG pos;
+    LONGLONG pos = 0;
     // The 32-bit call reaches the first 2 GiB only.
     APIRET rc = Seek(hFile, ib, method, 0x7FFFFFFF, pos);
     if (rc == NO_ERROR && ibActual) *ibActual = static_cast<ULONG>(pos);
@@ -329,7 +342,7 @@ APIRET DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
 
 APIRET DosSetFilePtrL(HFILE hFile, LONGLONG ib, ULONG method, PLONGLONG ibActual) {
   return Guarded([&]() -> APIRET {
-    LONGLONG pos;
+    LONGLONG pos = 0;
     APIRET rc = Seek(hFile, ib, method, INT64_MAX, pos);
     if (rc == NO_ERROR && ibActual) *ibActual = pos;
     return rc;

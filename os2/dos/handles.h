@@ -15,17 +15,17 @@
 namespace os2dos {
 
 struct OpenFile {
-  int fd = -1;              // host descriptor; -1 for a device open
-  bool ownsFd = true;       // false for the standard handles: the host keeps them
-  int lockFd = -1;          // descriptor holding the share-mode marker locks (may be fd)
-  DeviceOpen device;        // kind None for files
-  std::string host;         // host path as opened
-  ULONG access = 0;         // OPEN_ACCESS_* bits
-  ULONG share = 0;          // OPEN_SHARE_* bits
+  int fd = -1;         // host descriptor; -1 for a device open
+  bool ownsFd = true;  // false for the standard handles: the host keeps them
+  int lockFd = -1;     // descriptor holding the share-mode marker locks (may be fd)
+  DeviceOpen device;   // kind None for files
+  std::string host;    // host path as opened
+  ULONG access = 0;    // OPEN_ACCESS_* bits
+  ULONG share = 0;     // OPEN_SHARE_* bits
   bool noInherit = false;
-  dev_t dev = 0;            // identity of the file, for share checks
+  dev_t dev = 0;  // identity of the file, for share checks
   ino_t ino = 0;
-  bool archived = false;    // the archive bit was set after the first write
+  bool archived = false;  // the archive bit was set after the first write
 
   ~OpenFile();
   bool CanRead() const;

@@ -7,11 +7,10 @@
 // missing gives 126 with that object's name in the caller's buffer; a file
 // that is not a loadable module gives 11; a module that needs a symbol nobody
 // provides gives 127.
-#include <os2.h>
-#include <os2layer.h>
-
 #include <dlfcn.h>
 #include <link.h>
+#include <os2.h>
+#include <os2layer.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include <string>
 
 #include "dirsearch.h"
+#include "threads.h"
 
 namespace os2dos {
 namespace {
@@ -185,6 +185,8 @@ APIRET DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODULE phmod)
     mods.byHandle[handle] = os2dos::Module{host, native, 1};
     *phmod = handle;
     return NO_ERROR;
+  } catch (const os2dos::ThreadKilled&) {
+    throw;
   } catch (...) {
     return ERROR_NOT_ENOUGH_MEMORY;
   }
@@ -228,6 +230,8 @@ APIRET DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch) {
     if (os2.size() + 1 > cbName) return ERROR_INSUFFICIENT_BUFFER;
     std::memcpy(pch, os2.c_str(), os2.size() + 1);
     return NO_ERROR;
+  } catch (const os2dos::ThreadKilled&) {
+    throw;
   } catch (...) {
     return ERROR_NOT_ENOUGH_MEMORY;
   }
@@ -258,6 +262,8 @@ APIRET DosQueryModuleHandle(PCSZ pszModname, PHMODULE phmod) {
       }
     }
     return ERROR_MOD_NOT_FOUND;
+  } catch (const os2dos::ThreadKilled&) {
+    throw;
   } catch (...) {
     return ERROR_NOT_ENOUGH_MEMORY;
   }

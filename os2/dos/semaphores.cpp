@@ -6,7 +6,6 @@
 // and the end of an owner thread are seen together.
 #include <os2.h>
 #include <os2layer.h>
-
 #include <unistd.h>
 
 #include <memory>
@@ -79,9 +78,7 @@ APIRET NormalName(PCSZ name, std::string& normal) {
   return NO_ERROR;
 }
 
-bool OwnerGone(const Semaphore& sem) {
-  return !sem.owner || sem.owner->ended || sem.owner->killed;
-}
+bool OwnerGone(const Semaphore& sem) { return !sem.owner || sem.owner->ended || sem.owner->killed; }
 
 APIRET Create(PCSZ name, ULONG* handle, ULONG attributes, Semaphore::Kind kind, bool initial) {
   os2layer::CheckPoint();
@@ -102,6 +99,8 @@ APIRET Create(PCSZ name, ULONG* handle, ULONG attributes, Semaphore::Kind kind, 
     if (!sem->name.empty() && FindName(sem->name)) return ERROR_DUPLICATE_NAME;
     *handle = Insert(std::move(sem));
     return NO_ERROR;
+  } catch (const os2dos::ThreadKilled&) {
+    throw;
   } catch (...) {
     return ERROR_NOT_ENOUGH_MEMORY;
   }
@@ -127,6 +126,8 @@ APIRET Open(PCSZ name, ULONG* handle, Semaphore::Kind kind) {
     ++sem->opens;
     *handle = HandleOf(sem.get());
     return NO_ERROR;
+  } catch (const os2dos::ThreadKilled&) {
+    throw;
   } catch (...) {
     return ERROR_NOT_ENOUGH_MEMORY;
   }
@@ -225,7 +226,8 @@ APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout) {
   if (!sem) return ERROR_INVALID_HANDLE;
   if (sem->posts > 0) return NO_ERROR;
   os2dos::WaiterCount counted(lock, *sem);
-  bool posted = os2dos::WaitUntil(lock, [&] { return sem->posts > 0; }, deadline);
+  bool posted = os2dos::WaitUntil(
+      lock, [&] { return sem->posts > 0; }, deadline);
   return posted ? NO_ERROR : ERROR_TIMEOUT;
 }
 
@@ -253,7 +255,8 @@ APIRET DosRequestMutexSem(HMTX hmtx, ULONG ulTimeout) {
   }
   if (!os2dos::OwnerGone(*sem)) {
     os2dos::WaiterCount counted(lock, *sem);
-    if (!os2dos::WaitUntil(lock, [&] { return os2dos::OwnerGone(*sem); }, deadline))
+    if (!os2dos::WaitUntil(
+            lock, [&] { return os2dos::OwnerGone(*sem); }, deadline))
       return ERROR_TIMEOUT;
   }
   // An owner that ended or was killed left the mutex behind: the new owner

@@ -28,7 +28,7 @@ bool DeniesWrite(ULONG share) {
 }
 
 void Take(int fd, Marker m) {
-  struct flock fl{};
+  struct flock fl {};
   fl.l_type = F_RDLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = kMarkerBase + m;
@@ -38,7 +38,7 @@ void Take(int fd, Marker m) {
 
 // True when another open file description holds a lock on the markers.
 bool Held(int fd, Marker m, off_t len = 1) {
-  struct flock fl{};
+  struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = kMarkerBase + m;
@@ -68,10 +68,9 @@ bool ShareConflictElsewhere(int lockFd, ULONG access, ULONG share) {
 bool OpenedElsewhere(int lockFd) { return lockFd >= 0 && Held(lockFd, kHasRead, 4); }
 
 bool SharesCompatible(ULONG access, ULONG share, ULONG otherAccess, ULONG otherShare) {
-  return !((Reads(access) && DeniesRead(otherShare)) ||
-           (Writes(access) && DeniesWrite(otherShare)) ||
-           (DeniesRead(share) && Reads(otherAccess)) ||
-           (DeniesWrite(share) && Writes(otherAccess)));
+  return !(
+      (Reads(access) && DeniesRead(otherShare)) || (Writes(access) && DeniesWrite(otherShare)) ||
+      (DeniesRead(share) && Reads(otherAccess)) || (DeniesWrite(share) && Writes(otherAccess)));
 }
 
 }  // namespace os2dos

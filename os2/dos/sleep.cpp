@@ -1,10 +1,9 @@
 // DosSleep and DosBeep. Both wait through the layer's one wait, so a sleeping
 // thread that owns windows keeps serving messages other threads send to it,
 // and a killed thread ends while it sleeps.
+#include <fcntl.h>
 #include <os2.h>
 #include <os2layer.h>
-
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -30,7 +29,8 @@ namespace {
 void SleepFor(ULONG ms) {
   auto deadline = DeadlineAfter(ms);
   std::unique_lock lock(SyncMutex());
-  WaitUntil(lock, [] { return false; }, deadline);
+  WaitUntil(
+      lock, [] { return false; }, deadline);
 }
 
 bool Quiet() {
@@ -142,6 +142,8 @@ APIRET DosBeep(ULONG frequency, ULONG duration) {
   bool played = false;
   try {
     played = os2dos::PlayTone(frequency, duration);
+  } catch (const os2dos::ThreadKilled&) {
+    throw;
   } catch (...) {
     played = false;
   }

@@ -4,19 +4,22 @@
 //
 // How a killed thread ends: DosKillThread only marks the thread and wakes it
 // if it waits in the layer. The thread ends at its next check point (the start
-// of every layer call, or inside a layer wait) with pthread_exit, which on
-// glibc unwinds the stack by forced unwinding: C++ destructors of every frame
-// run, as for an exception. Code on such a thread that catches (...) must
-// rethrow abi::__forced_unwind (or call CheckPoint outside the try block),
-// otherwise the runtime aborts the process. While the thread unwinds, check
-// points and waits let it pass, so destructors may still call the layer.
-// A thread that is killed inside a blocking host call (a hung network mount)
-// is left alone; it ends at the next check point after the call returns,
-// which the layer's blocking calls place right after the host call, before
-// they write any result.
+// of every layer call, or inside a layer wait):
+// - a thread started by _beginthread throws os2dos::ThreadKilled, which its
+//   thread body catches; C++ destructors of every frame run on the way. A
+//   catch (...) that swallows it on the way does no harm: the thread goes on
+//   to its next layer call, which throws again. Rethrowing is still better
+//   (os2layer::IsThreadEnding() tells such a handler).
+// - a thread the layer did not start (std::thread, Qt) ends by pthread_exit,
+//   whose forced unwinding also runs destructors; a catch (...) on its way
+//   must rethrow, or the runtime aborts.
+// While the thread unwinds, check points and waits let it pass, so that
+// destructors may still call the layer. A thread that is killed inside a
+// blocking host call (a hung network mount) is left alone; it ends at the next
+// check point after the call returns, which the layer's blocking calls place
+// right after the host call, before they write any result.
 #include "threads.h"
 
-#include <cxxabi.h>
 #include <dirent.h>
 #include <pthread.h>
 #include <sched.h>
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <map>
 
 namespace os2dos {
@@ -42,7 +46,7 @@ constexpr size_t kMinimumStack = 2u << 20;
 constexpr size_t kEndedMemory = 64;
 
 struct Registry {
-  std::mutex mutex;  // guards threads and nextTid; never held while taking sync
+  std::mutex mutex;  // guards threads and nextTid; taken after sync, never before
   std::map<TID, std::shared_ptr<ThreadState>> threads;
   TID nextTid = 2;
 
@@ -60,11 +64,13 @@ Registry& Reg() {
 
 void MarkEnded(const std::shared_ptr<ThreadState>& state) {
   Registry& reg = Reg();
+  // Both under the wait lock, so that a waiter sees the thread either living
+  // or among the ended ones.
+  std::lock_guard lock(reg.sync);
   {
-    std::lock_guard lock(reg.mutex);
+    std::lock_guard registryLock(reg.mutex);
     reg.threads.erase(state->tid);
   }
-  std::lock_guard lock(reg.sync);
   state->ended = true;
   reg.ended.push_back(state->tid);
   if (reg.ended.size() > kEndedMemory) reg.ended.pop_front();
@@ -92,10 +98,19 @@ void Bind(std::shared_ptr<ThreadState> state) {
   binding.state = std::move(state);
 }
 
+// True while the thread unwinds: its check points no longer end it.
+bool Unwinding(const ThreadState& self) { return self.exiting || std::uncaught_exceptions() > 0; }
+
+}  // namespace
+
 [[noreturn]] void EndCurrentThread() {
-  Self().exiting = true;
+  ThreadState& self = Self();
+  if (self.layerStarted) throw ThreadKilled{};
+  self.exiting = true;
   pthread_exit(nullptr);
 }
+
+namespace {
 
 struct StartBlock {
   PTHREADSTART start;
@@ -112,10 +127,10 @@ void* ThreadBody(void* raw) {
   try {
     os2layer::CheckPoint();
     start(arg);
-  } catch (abi::__forced_unwind&) {
-    throw;
+  } catch (const ThreadKilled&) {
+    // Killed or DosExit: the thread ends here.
   } catch (...) {
-    // No exception leaves a thread body; the thread simply ends.
+    // Any other exception ends only this thread.
   }
   return nullptr;
 }
@@ -125,11 +140,16 @@ int NiceFor(ULONG priorityClass, LONG delta, int current) {
   // deltas over a few nice steps around the class's base.
   int shift = -delta / 8;
   switch (priorityClass) {
-    case PRTYC_IDLETIME: return std::clamp(17 + shift, 15, 19);
-    case PRTYC_REGULAR: return std::clamp(shift, -4, 4);
-    case PRTYC_FOREGROUNDSERVER: return std::clamp(-5 + shift, -9, -1);
-    case PRTYC_TIMECRITICAL: return std::clamp(-15 + shift, -20, -11);
-    default: return std::clamp(current + shift, -20, 19);  // PRTYC_NOCHANGE
+    case PRTYC_IDLETIME:
+      return std::clamp(17 + shift, 15, 19);
+    case PRTYC_REGULAR:
+      return std::clamp(shift, -4, 4);
+    case PRTYC_FOREGROUNDSERVER:
+      return std::clamp(-5 + shift, -9, -1);
+    case PRTYC_TIMECRITICAL:
+      return std::clamp(-15 + shift, -20, -11);
+    default:
+      return std::clamp(current + shift, -20, 19);  // PRTYC_NOCHANGE
   }
 }
 
@@ -197,9 +217,10 @@ void ServePendingMessages() {
   if (!server) return;
   try {
     server();
-  } catch (abi::__forced_unwind&) {
-    throw;
+  } catch (const ThreadKilled&) {
+    throw;  // killed inside the server
   } catch (...) {
+    if (self.exiting) throw;
     // A failing server must not end the wait that called it.
   }
 }
@@ -209,12 +230,13 @@ bool WaitUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& 
   ThreadState& self = Self();
   Registry& reg = Reg();
   for (;;) {
-    if (self.killed && !self.exiting) {
+    bool unwinding = Unwinding(self);
+    if (self.killed && !unwinding) {
       lock.unlock();
       EndCurrentThread();
     }
     if (ready()) return true;
-    if (self.exiting) return false;
+    if (self.killed && unwinding) return false;
     if (self.alerted) {
       lock.unlock();
       ServePendingMessages();
@@ -240,9 +262,9 @@ TID CurrentTid() { return os2dos::Self().tid; }
 
 void CheckPoint() {
   os2dos::ThreadState& self = os2dos::Self();
-  if (self.exiting) return;
+  if (!self.killed && !self.suspended) return;
+  if (os2dos::Unwinding(self)) return;
   if (self.killed) os2dos::EndCurrentThread();
-  if (!self.suspended) return;
   std::unique_lock lock(Reg().sync);
   while (self.suspended && !self.killed) Reg().changed.wait(lock);
   if (self.killed) {
@@ -250,6 +272,8 @@ void CheckPoint() {
     os2dos::EndCurrentThread();
   }
 }
+
+bool IsThreadEnding() { return os2dos::Self().killed; }
 
 bool IsThreadKilled(TID tid) {
   auto state = os2dos::FindThread(tid);
@@ -288,6 +312,7 @@ int _beginthread(PTHREADSTART start, void* /*stack*/, unsigned stack_size, void*
     {
       std::lock_guard lock(reg.mutex);
       block->state = os2dos::NewState(reg.nextTid++);
+      block->state->layerStarted = true;
       reg.threads[block->state->tid] = block->state;
     }
     TID tid = block->state->tid;
@@ -383,17 +408,21 @@ APIRET DosWaitThread(PTID ptid, ULONG option) {
     };
     if (option == DCWW_NOWAIT ? !anyEnded() : !os2dos::WaitUntil(lock, anyEnded, std::nullopt))
       return os2dos::kThreadNotTerminated;
-    auto it = std::find_if(reg.ended.begin(), reg.ended.end(),
-                           [&](TID tid) { return tid != self.tid; });
+    auto it =
+        std::find_if(reg.ended.begin(), reg.ended.end(), [&](TID tid) { return tid != self.tid; });
     *ptid = *it;
     reg.ended.erase(it);
     return NO_ERROR;
   }
   if (*ptid == self.tid) return ERROR_INVALID_THREADID;
-  lock.unlock();
-  auto state = os2dos::FindThread(*ptid);
-  lock.lock();
-  if (!state) return ERROR_INVALID_THREADID;
+  auto state = os2dos::FindThread(*ptid);  // the wait lock may be held for it
+  if (!state) {
+    // Ended before the wait: reported once, like a wait that saw it end.
+    if (std::find(reg.ended.begin(), reg.ended.end(), *ptid) == reg.ended.end())
+      return ERROR_INVALID_THREADID;
+    forget(*ptid);
+    return NO_ERROR;
+  }
   auto ended = [&] { return state->ended.load(); };
   if (option == DCWW_NOWAIT ? !ended() : !os2dos::WaitUntil(lock, ended, std::nullopt))
     return os2dos::kThreadNotTerminated;

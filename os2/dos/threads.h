@@ -6,7 +6,6 @@
 
 #include <os2.h>
 #include <os2layer.h>
-
 #include <sys/types.h>
 
 #include <atomic>
@@ -19,15 +18,23 @@
 
 namespace os2dos {
 
+// Thrown at the check point of a killed thread that _beginthread started;
+// its thread body catches it. Not a std::exception, so handlers for those let
+// it pass.
+struct ThreadKilled {};
+
+// Ends the calling thread (see threads.cpp for how).
+[[noreturn]] void EndCurrentThread();
+
 struct ThreadState {
   TID tid = 0;
+  bool layerStarted = false;  // started by _beginthread
   pid_t hostTid = 0;
   std::atomic<bool> killed{false};
   std::atomic<bool> suspended{false};
   std::atomic<bool> alerted{false};
   std::atomic<bool> ended{false};
-  // Set while the thread unwinds after a kill: check points and waits no
-  // longer end or block it, so that destructors may call the layer.
+  // Set once a foreign thread ends by pthread_exit.
   std::atomic<bool> exiting{false};
   // Touched by the owning thread only.
   bool serverSet = false;

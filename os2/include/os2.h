@@ -5,3 +5,5 @@
 #include "os2err.h"
 #include "os2dos.h"
 #include "os2win.h"
+#include "os2help.h"
+#include "os2wp.h"

@@ -538,6 +538,59 @@ APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg, PCS
 APIRET DosWaitChild(ULONG action, ULONG option, PRESULTCODES pres, PPID ppid, PID pid);
 APIRET DosKillProcess(ULONG action, PID pid);
 
+// ---------------------------------------------------------------------------
+// Sessions: a program in a window of its own. A text-mode session runs in the
+// desktop's terminal emulator; a PM session is started directly.
+
+#define SSF_RELATED_INDEPENDENT 0
+#define SSF_RELATED_CHILD 1
+#define SSF_FGBG_FORE 0
+#define SSF_FGBG_BACK 1
+#define SSF_TRACEOPT_NONE 0
+#define SSF_INHERTOPT_SHELL 0
+#define SSF_INHERTOPT_PARENT 1
+#define SSF_TYPE_DEFAULT 0
+#define SSF_TYPE_FULLSCREEN 1
+#define SSF_TYPE_WINDOWABLEVIO 2
+#define SSF_TYPE_PM 3
+#define SSF_CONTROL_VISIBLE 0x0000
+#define SSF_CONTROL_INVISIBLE 0x0001
+#define SSF_CONTROL_MAXIMIZE 0x0002
+#define SSF_CONTROL_MINIMIZE 0x0004
+#define SSF_CONTROL_NOAUTOCLOSE 0x0008
+#define SSF_CONTROL_SETPOS 0x8000
+
+// The terminal could not be started, or it ended at once with a failure.
+#define ERROR_SMG_START_FAILED 466
+
+// Length is not checked: the record's layout is this header's. Position and
+// size (pixels, origin bottom left) apply only with SSF_CONTROL_SETPOS.
+typedef struct _STARTDATA {
+  USHORT Length;
+  USHORT Related;
+  USHORT FgBg;
+  USHORT TraceOpt;
+  PSZ PgmTitle;
+  PSZ PgmName;  // null: the command processor
+  PBYTE PgmInputs;  // the command tail
+  PBYTE TermQ;
+  PBYTE Environment;  // "NAME=value" NUL ... NUL, added to the program's own
+  USHORT InheritOpt;
+  USHORT SessionType;
+  PSZ IconFile;
+  ULONG PgmHandle;
+  USHORT PgmControl;
+  USHORT InitXPos;
+  USHORT InitYPos;
+  USHORT InitXSize;
+  USHORT InitYSize;
+  USHORT Reserved;
+  PSZ ObjectBuffer;
+  ULONG ObjectBuffLen;
+} STARTDATA, *PSTARTDATA;
+
+APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);
+
 #ifdef __cplusplus
 }
 #endif

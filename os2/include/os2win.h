@@ -41,7 +41,8 @@ typedef MRESULT (*PFNWP)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 #define MPFROMSHORT(s) ((MPARAM)(uintptr_t)(USHORT)(s))
 #define MPFROM2SHORT(s1, s2) \
   ((MPARAM)(uintptr_t)(((ULONG)(USHORT)(s1)) | (((ULONG)(USHORT)(s2)) << 16)))
-#define MPFROMSH2CH(s, c1, c2) MPFROM2SHORT((s), ((USHORT)(UCHAR)(c1)) | (((USHORT)(UCHAR)(c2)) << 8))
+#define MPFROMSH2CH(s, c1, c2) \
+  MPFROM2SHORT((s), ((USHORT)(UCHAR)(c1)) | (((USHORT)(UCHAR)(c2)) << 8))
 #define MPFROMLONG(l) ((MPARAM)(uintptr_t)(ULONG)(l))
 
 #define PVOIDFROMMP(mp) ((PVOID)(mp))
@@ -64,7 +65,8 @@ typedef MRESULT (*PFNWP)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 #define SHORT2FROMMR(mr) ((USHORT)((uintptr_t)(mr) >> 16))
 #define PVOIDFROMMR(mr) ((PVOID)(mr))
 
-// WM_CHAR: mp1 = flags (KC_*) | repeat << 16 | scan code << 24; mp2 = character | virtual key << 16.
+// WM_CHAR: mp1 = flags (KC_*) | repeat << 16 | scan code << 24; mp2 = character | virtual key
+// << 16.
 #define CHARMSG_FS(mp1) SHORT1FROMMP(mp1)
 #define CHARMSG_CHR(mp2) SHORT1FROMMP(mp2)
 #define CHARMSG_VKEY(mp2) SHORT2FROMMP(mp2)
@@ -195,7 +197,8 @@ ULONG WinQueryQueueStatus(HWND hwndDesktop);
 // ---------------------------------------------------------------------------
 // Windows
 
-BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG cbWindowData);
+BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
+                      ULONG cbWindowData);
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
                      LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
                      PVOID pCtlData, PVOID pPresParams);
@@ -282,7 +285,8 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
   ((ULONG)LONGFROMMR(WinSendDlgItemMsg(hwndDlg, id, BM_SETCHECK, MPFROMSHORT(usCheckState), 0)))
 #define WinQueryButtonCheckstate(hwndDlg, id) \
   ((ULONG)LONGFROMMR(WinSendDlgItemMsg(hwndDlg, id, BM_QUERYCHECK, 0, 0)))
-#define WinEnableControl(hwndDlg, id, fEnable) WinEnableWindow(WinWindowFromID(hwndDlg, id), fEnable)
+#define WinEnableControl(hwndDlg, id, fEnable) \
+  WinEnableWindow(WinWindowFromID(hwndDlg, id), fEnable)
 #define WinShowControl(hwndDlg, id, fShow) WinShowWindow(WinWindowFromID(hwndDlg, id), fShow)
 
 // WinEnumDlgItem codes

@@ -104,6 +104,11 @@ void CheckPoint();
 // abandoned host call).
 bool IsThreadKilled(TID tid);
 
+// True once the calling thread was killed: it is ending by an exception (or,
+// on a thread the layer did not start, by forced unwinding) thrown from
+// CheckPoint, and a catch (...) that meets it should rethrow.
+bool IsThreadEnding();
+
 // The presentation manager registers a function that handles the messages
 // sent to the calling thread's windows. Blocking waits in the layer (DosSleep,
 // semaphore waits) call it whenever AlertThread was called for their thread,
@@ -145,5 +150,17 @@ std::vector<std::string> SplitCommandTail(std::string_view tail);
 int CompareCaseBlind(std::string_view a, std::string_view b);
 bool EqualCaseBlind(std::string_view a, std::string_view b);
 std::string UpperCase(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Independent host programs (terminal sessions, the desktop's file manager)
+
+// Starts a host program (argv[0] is looked for along the host PATH) in a
+// session of its own, with the NAME=value entries of extraEnv added to the
+// environment, and does not wait for it. A program that ends within graceMs
+// with a failure counts as a failed start (ERROR_SMG_START_FAILED); one that
+// cannot be run gives 2. The process id goes to *pid when given.
+APIRET StartDetachedProgram(const std::vector<std::string>& argv,
+                            const std::vector<std::string>& extraEnv, int graceMs,
+                            int* pid = nullptr);
 
 }  // namespace os2layer

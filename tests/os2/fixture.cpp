@@ -1,11 +1,14 @@
 #include "os2/fixture.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -27,6 +30,7 @@ void LayerFixture::SetUp() {
 }
 
 void LayerFixture::TearDown() {
+  for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
   if (HasFailure()) std::cerr << "Fixture tree at " << root << ":\n" << Tree();
   std::error_code ec;
   // Read-only directories would stop the removal.
@@ -118,4 +122,82 @@ std::string LayerFixture::Tree() const {
         << mode << ' ' << st.st_size << ' ' << p.substr(root.size() + 1) << eas << '\n';
   }
   return out.str();
+}
+
+std::optional<std::string> LayerFixture::GetXattr(std::string_view rel,
+                                                  std::string_view name) const {
+  std::string key = "user." + std::string(name);
+  char buf[65536];
+  ssize_t n = getxattr(Host(rel).c_str(), key.c_str(), buf, sizeof buf);
+  if (n < 0) return std::nullopt;
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+unsigned LayerFixture::ModeBits(std::string_view rel) const {
+  struct stat st;
+  return stat(Host(rel).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+namespace {
+
+bool WriteProcFile(const char* path, const std::string& text) {
+  int fd = open(path, O_WRONLY);
+  if (fd < 0) return false;
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+// A mount namespace of this process, so that test mounts vanish with it.
+bool EnterPrivateMountNamespace() {
+  static int state = 0;  // 0 not tried, 1 inside, -1 refused
+  if (state != 0) return state > 0;
+  state = -1;
+  if (unshare(CLONE_NEWNS) != 0) {
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    WriteProcFile("/proc/self/setgroups", "deny");
+    if (!WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      return false;
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  state = 1;
+  return true;
+}
+
+}  // namespace
+
+bool LayerFixture::MountPrivateFs(std::string_view rel, const char* type) {
+  MakeDir(rel);
+  if (!EnterPrivateMountNamespace()) return false;
+  std::string where = Host(rel);
+  if (mount(type, where.c_str(), type, 0, nullptr) != 0) return false;
+  mounts_.push_back(where);
+  return true;
+}
+
+std::vector<char> MakeFea2List(const std::vector<std::pair<std::string, std::string>>& eas) {
+  std::vector<char> out(4, 0);
+  size_t last = 0;
+  for (size_t i = 0; i < eas.size(); ++i) {
+    const auto& [name, value] = eas[i];
+    size_t at = out.size();
+    size_t size = 8 + name.size() + 1 + value.size();
+    out.resize(at + ((size + 3) & ~size_t{3}), 0);
+    if (i > 0) {
+      uint32_t next = static_cast<uint32_t>(at - last);
+      memcpy(out.data() + last, &next, 4);
+    }
+    out[at + 5] = static_cast<char>(name.size());
+    uint16_t cbValue = static_cast<uint16_t>(value.size());
+    memcpy(out.data() + at + 6, &cbValue, 2);
+    memcpy(out.data() + at + 8, name.data(), name.size());
+    memcpy(out.data() + at + 8 + name.size() + 1, value.data(), value.size());
+    last = at;
+  }
+  uint32_t cbList = static_cast<uint32_t>(out.size());
+  memcpy(out.data(), &cbList, 4);
+  return out;
 }

@@ -9,8 +9,11 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class LayerFixture : public ::testing::Test {
  protected:
@@ -35,10 +38,26 @@ class LayerFixture : public ::testing::Test {
                      int second);
   std::string ReadFile(std::string_view rel) const;
   bool Exists(std::string_view rel) const;
+  // Value of the extended attribute user.<name>; nullopt when absent.
+  std::optional<std::string> GetXattr(std::string_view rel, std::string_view name) const;
+  unsigned ModeBits(std::string_view rel) const;
+
+  // Mounts a fresh file system of this type ("tmpfs", "ramfs", ...) on the
+  // directory rel, visible to this test process only (its own mount
+  // namespace); unmounted at teardown. False when the host does not allow it:
+  // the test then skips.
+  bool MountPrivateFs(std::string_view rel, const char* type);
 
   // A listing of the fixture tree: one line per entry with mode, size and
   // extended attribute names.
   std::string Tree() const;
 
   std::string root;  // host directory of this test
+
+ private:
+  std::vector<std::string> mounts_;
 };
+
+// An FEA2LIST of (name, value) pairs laid out as the program builds one:
+// records 4-byte aligned, each name NUL-terminated before its value.
+std::vector<char> MakeFea2List(const std::vector<std::pair<std::string, std::string>>& eas);

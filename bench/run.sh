@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Directory walk through the layer against find on the same tree.
+#
+#   bench/run.sh RELEASE_BUILD_DIR DIST_DIR
+#
+# Generates the benchmark tree once (below the build directory), then runs
+# find -printf '%TY %s %p\n' and bench_walk (DosFindFirst/DosFindNext at
+# level 11) side by side several times, takes the best time of each, prints
+# both and their ratio, and fails when the walk costs more than 1.2 x find.
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 RELEASE_BUILD_DIR DIST_DIR" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+dist=$(cd "$2" && pwd)
+runs=${BENCH_RUNS:-5}
+limit=${BENCH_LIMIT:-1.2}
+tree="$build/bench-tree"
+gentree="$build/bench/bench_gentree"
+walk="$build/bench/bench_walk"
+
+for tool in "$gentree" "$walk"; do
+  [ -x "$tool" ] || { echo "missing $tool: build with -DDELVIX_BENCH=ON" >&2; exit 2; }
+done
+if [ ! -f "$tree/.complete" ]; then
+  rm -rf "$tree"
+  "$gentree" "$tree" "${BENCH_FILES:-200000}"
+  touch "$tree/.complete"
+fi
+
+export DELVIX_PREFIX="$build/bench-prefix"
+export DELVIX_DRIVES="T=$tree"
+export DELVIX_QUIET=1
+export LD_LIBRARY_PATH="$dist${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+
+# Nanoseconds one command takes, its output discarded.
+elapsed() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $((end - start))
+}
+
+# Warm the caches once, so that neither side pays for reading the disk.
+find "$tree" -printf '%TY %s %p\n' >/dev/null
+"$walk" 'T:\' >/dev/null 2>&1
+
+best_find=
+best_walk=
+for ((i = 0; i < runs; i++)); do
+  f=$(elapsed find "$tree" -printf '%TY %s %p\n')
+  w=$(elapsed "$walk" 'T:\')
+  [ -z "$best_find" ] || [ "$f" -lt "$best_find" ] && best_find=$f
+  [ -z "$best_walk" ] || [ "$w" -lt "$best_walk" ] && best_walk=$w
+done
+
+ratio=$(awk -v w="$best_walk" -v f="$best_find" 'BEGIN { printf "%.3f", w / f }')
+printf 'find -printf:        %8.3f s\n' "$(awk -v n="$best_find" 'BEGIN { print n / 1e9 }')"
+printf 'DosFindFirst walk:   %8.3f s\n' "$(awk -v n="$best_walk" 'BEGIN { print n / 1e9 }')"
+printf 'ratio walk / find:   %8s (limit %s)\n' "$ratio" "$limit"
+if awk -v r="$ratio" -v l="$limit" 'BEGIN { exit !(r > l) }'; then
+  echo "FAIL: the walk costs more than $limit x find" >&2
+  exit 1
+fi

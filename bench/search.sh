@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The search engine against find, grep and rg on the benchmark tree.
+#
+#   bench/search.sh RELEASE_BUILD_DIR DIST_DIR
+#
+# Uses (or generates) the same tree as bench/run.sh, mapped as drive T:, and
+# runs side by side, best of several runs each:
+#   dvxfind 'T:\*.txt'              vs find TREE -name '*.txt' -printf '%TY %s %p\n'  (goal <= 1.0)
+#                                   vs find TREE -name '*.txt'                         (goal <= 1.3)
+#   dvxfind --text NEEDLE42 -s 'T:\*' vs grep -rl NEEDLE42 TREE                       (goal <= 1.0)
+#                                   and rg -l NEEDLE42 TREE (reported only)
+# Prints the times and ratios; exits 1 when a goal is missed.
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 RELEASE_BUILD_DIR DIST_DIR" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+dist=$(cd "$2" && pwd)
+runs=${BENCH_RUNS:-5}
+tree="$build/bench-tree"
+gentree="$build/bench/bench_gentree"
+dvxfind="$dist/dvxfind"
+
+[ -x "$dvxfind" ] || { echo "missing $dvxfind" >&2; exit 2; }
+if [ ! -f "$tree/.complete" ]; then
+  [ -x "$gentree" ] || { echo "missing $gentree: build with -DDELVIX_BENCH=ON" >&2; exit 2; }
+  rm -rf "$tree"
+  "$gentree" "$tree" "${BENCH_FILES:-200000}"
+  touch "$tree/.complete"
+fi
+
+export DELVIX_PREFIX="$build/bench-prefix"
+export DELVIX_DRIVES="T=$tree"
+export DELVIX_QUIET=1
+
+# Nanoseconds one command takes, its output discarded.
+elapsed() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  echo $((end - start))
+}
+
+# Best time of a command over the runs.
+best() {
+  local b= t
+  for ((i = 0; i < runs; i++)); do
+    t=$(elapsed "$@")
+    if [ -z "$b" ] || [ "$t" -lt "$b" ]; then b=$t; fi
+  done
+  echo "$b"
+}
+
+seconds() { awk -v n="$1" 'BEGIN { printf "%8.3f", n / 1e9 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+# Warm the caches once, so that nobody pays for reading the disk.
+find "$tree" -printf '%TY %s %p\n' >/dev/null
+grep -rl NEEDLE42 "$tree" >/dev/null || true
+
+t_dvx_name=$(best "$dvxfind" 'T:\*.txt')
+t_find_printf=$(best find "$tree" -name '*.txt' -printf '%TY %s %p\n')
+t_find_name=$(best find "$tree" -name '*.txt')
+t_dvx_text=$(best "$dvxfind" --text NEEDLE42 -s 'T:\*')
+t_grep=$(best grep -rl NEEDLE42 "$tree")
+t_rg=
+if command -v rg >/dev/null; then t_rg=$(best rg -l NEEDLE42 "$tree"); fi
+
+r1=$(ratio "$t_dvx_name" "$t_find_printf")
+r2=$(ratio "$t_dvx_name" "$t_find_name")
+r3=$(ratio "$t_dvx_text" "$t_grep")
+printf 'dvxfind T:\\*.txt:            %s s\n' "$(seconds "$t_dvx_name")"
+printf 'find -name -printf:          %s s\n' "$(seconds "$t_find_printf")"
+printf 'find -name:                  %s s\n' "$(seconds "$t_find_name")"
+printf 'dvxfind --text NEEDLE42 -s:  %s s\n' "$(seconds "$t_dvx_text")"
+printf 'grep -rl:                    %s s\n' "$(seconds "$t_grep")"
+[ -n "$t_rg" ] && printf 'rg -l:                       %s s\n' "$(seconds "$t_rg")"
+printf 'ratio dvxfind / find -printf: %s (goal 1.0)\n' "$r1"
+printf 'ratio dvxfind / find -name:   %s (goal 1.3)\n' "$r2"
+printf 'ratio dvxfind text / grep:    %s (goal 1.0)\n' "$r3"
+[ -n "$t_rg" ] && printf 'ratio dvxfind text / rg:      %s (reported)\n' "$(ratio "$t_dvx_text" "$t_rg")"
+
+status=0
+over() { awk -v r="$1" -v l="$2" 'BEGIN { exit !(r > l) }'; }
+if over "$r1" 1.0; then echo "MISSED: name search costs more than find -printf" >&2; status=1; fi
+if over "$r2" 1.3; then echo "MISSED: name search costs more than 1.3 x find -name" >&2; status=1; fi
+if over "$r3" 1.0; then echo "MISSED: text search costs more than grep -rl" >&2; status=1; fi
+exit $status

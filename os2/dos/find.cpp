@@ -1,0 +1,545 @@
+// DosFindFirst, DosFindNext, DosFindClose: directory listings with OS/2
+// attribute masks and wildcard masks.
+//
+// A listing is read whole at DosFindFirst (one statx and one xattr read per
+// entry) and then handed out record by record. The directory walker lists
+// each directory twice, first everything, then its subdirectories: the
+// complete listing of the first pass is kept per thread and serves the
+// second pass when the directory did not change in between.
+//
+// Entries left out: names an OS/2 path cannot carry, dangling symbolic links,
+// symbolic links to directories (a listing never leads into a loop), and
+// directories on another file system than the listed one (mount points are
+// never entered, like find -xdev).
+#include "find.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <os2layer.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "attrtime.h"
+#include "eas.h"
+
+namespace os2dos {
+
+namespace {
+
+std::atomic<uint64_t> namespaceGeneration{0};
+
+struct Entry {
+  std::string name;
+  struct statx sx;
+  ULONG stored = 0;       // bits of user.DOSATTRIB
+  bool dotEntry = false;  // "." or ".."
+};
+
+struct Listing {
+  std::string hostDir;
+  std::vector<Entry> entries;
+  bool complete = false;  // every name, not only those of one mask
+};
+
+struct DirIdentity {
+  uint32_t devMajor = 0, devMinor = 0;
+  uint64_t ino = 0;
+  int64_t mtimeSec = 0, ctimeSec = 0;
+  uint32_t mtimeNsec = 0, ctimeNsec = 0;
+  uint32_t nlink = 0;
+  bool operator==(const DirIdentity&) const = default;
+};
+
+DirIdentity IdentityOf(const struct statx& sx) {
+  DirIdentity id;
+  id.devMajor = sx.stx_dev_major;
+  id.devMinor = sx.stx_dev_minor;
+  id.ino = sx.stx_ino;
+  id.mtimeSec = sx.stx_mtime.tv_sec;
+  id.mtimeNsec = sx.stx_mtime.tv_nsec;
+  id.ctimeSec = sx.stx_ctime.tv_sec;
+  id.ctimeNsec = sx.stx_ctime.tv_nsec;
+  id.nlink = sx.stx_nlink;
+  return id;
+}
+
+// The last complete listing read on this thread.
+struct ListingCache {
+  std::shared_ptr<const Listing> listing;
+  DirIdentity identity;
+  uint64_t generation = 0;
+  std::chrono::steady_clock::time_point readAt;
+};
+thread_local ListingCache lastListing;
+// A listing older than this is read again even when the directory looks
+// unchanged (time stamps of some file systems are coarse).
+constexpr auto kCacheLifetime = std::chrono::seconds(2);
+
+// ---------------------------------------------------------------------------
+// Wildcards
+
+size_t CharLength(std::string_view s, size_t i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+  if (i + len > s.size()) return 1;
+  for (size_t k = 1; k < len; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+  return len;
+}
+
+bool SameChar(std::string_view a, std::string_view b) {
+  if (a.size() == 1 && b.size() == 1) {
+    unsigned char x = static_cast<unsigned char>(a[0]), y = static_cast<unsigned char>(b[0]);
+    if (x < 0x80 && y < 0x80) {
+      if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+      if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+      return x == y;
+    }
+  }
+  return a == b || os2layer::EqualCaseBlind(a, b);
+}
+
+bool Glob(std::string_view p, std::string_view n) {
+  size_t pi = 0, ni = 0;
+  size_t starP = std::string_view::npos, starN = 0;
+  while (ni < n.size()) {
+    size_t nl = CharLength(n, ni);
+    if (pi < p.size() && p[pi] == '*') {
+      starP = pi++;
+      starN = ni;
+      continue;
+    }
+    if (pi < p.size()) {
+      size_t pl = CharLength(p, pi);
+      if (p[pi] == '?' || SameChar(p.substr(pi, pl), n.substr(ni, nl))) {
+        pi += pl;
+        ni += nl;
+        continue;
+      }
+    }
+    if (starP == std::string_view::npos) return false;
+    pi = starP + 1;
+    starN += CharLength(n, starN);
+    ni = starN;
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
+bool HasWildcards(std::string_view mask) {
+  return mask.find_first_of("*?") != std::string_view::npos;
+}
+
+bool MatchesEverything(std::string_view mask) { return mask == "*" || mask == "*.*"; }
+
+// ---------------------------------------------------------------------------
+// Reading a directory
+
+constexpr unsigned kStatxFlags = AT_STATX_SYNC_AS_STAT;
+
+bool SameDevice(const struct statx& a, const struct statx& b) {
+  return a.stx_dev_major == b.stx_dev_major && a.stx_dev_minor == b.stx_dev_minor;
+}
+
+bool IsMountRoot(const struct statx& sx) {
+  return (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+         (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+}
+
+// Reads the entries of a directory that match mask (every entry for "*" and
+// "*.*"). dirSx is the directory's own statx. Takes over dirFd and closes it.
+APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& dirSx, bool withDots,
+                   std::string_view mask, Listing& out) {
+  out.hostDir = hostDir;
+  out.complete = MatchesEverything(mask);
+  if (withDots) {
+    // Both carry the directory's own times, as the entries of a FAT
+    // subdirectory do.
+    for (const char* dotName : {".", ".."}) {
+      Entry dot;
+      dot.name = dotName;
+      dot.sx = dirSx;
+      dot.dotEntry = true;
+      out.entries.push_back(std::move(dot));
+    }
+  }
+  DIR* dir = fdopendir(dirFd);
+  if (dir == nullptr) {
+    APIRET rc = os2layer::ApiRetFromErrno(errno);
+    close(dirFd);
+    return rc;
+  }
+  std::string path = hostDir == "/" ? std::string() : hostDir;
+  path += '/';
+  const size_t dirLength = path.size();
+  bool xattrs = true;
+  while (dirent* d = readdir(dir)) {
+    const char* name = d->d_name;
+    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+    std::string_view nameView(name);
+    if (!os2layer::IsExpressibleName(nameView)) continue;
+    if (!out.complete && !MatchMask(mask, nameView)) continue;
+    Entry e;
+    // A link is listed as what it points to: one statx that follows it.
+    bool link = d->d_type == DT_LNK;
+    int flags = kStatxFlags | (link || d->d_type == DT_UNKNOWN ? 0 : AT_SYMLINK_NOFOLLOW);
+    if (statx(dirFd, name, flags, kStatxMask, &e.sx) != 0) continue;  // gone or dangling
+    if (S_ISDIR(e.sx.stx_mode)) {
+      if (link) continue;
+      if (d->d_type == DT_UNKNOWN) {
+        struct statx own;
+        if (statx(dirFd, name, kStatxFlags | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &own) != 0 ||
+            S_ISLNK(own.stx_mode))
+          continue;
+      }
+      if (!SameDevice(e.sx, dirSx) || IsMountRoot(e.sx)) continue;
+    }
+    if (xattrs) {
+      path.resize(dirLength);
+      path += nameView;
+      e.stored = ReadStoredAttributesAt(dirFd, name, path, &xattrs);
+    }
+    e.name.assign(nameView);
+    out.entries.push_back(std::move(e));
+  }
+  closedir(dir);
+  return NO_ERROR;
+}
+
+// ---------------------------------------------------------------------------
+// Searches
+
+struct Search {
+  std::mutex lock;
+  std::shared_ptr<const Listing> listing;
+  size_t next = 0;
+  std::string mask;
+  bool everything = false;
+  ULONG mayHave = 0;
+  ULONG mustHave = 0;
+  ULONG level = 0;
+};
+
+struct SearchTable {
+  std::mutex lock;
+  std::map<HDIR, std::shared_ptr<Search>> open;
+  HDIR next = 2;
+};
+
+SearchTable& Searches() {
+  static SearchTable* table = new SearchTable;  // outlives static teardown
+  return *table;
+}
+
+ULONG EntryAttributes(const Entry& e) {
+  if (e.dotEntry) return AttributesOf("", e.sx.stx_mode, 0);
+  return AttributesOf(e.name, e.sx.stx_mode, e.stored);
+}
+
+bool Admitted(const Search& s, const Entry& e) {
+  ULONG attr = EntryAttributes(e);
+  constexpr ULONG kOnlyWhenAsked = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+  if (attr & kOnlyWhenAsked & ~s.mayHave) return false;
+  if ((attr & s.mustHave) != s.mustHave) return false;
+  if (!s.everything && !MatchMask(s.mask, e.name)) return false;
+  return true;
+}
+
+size_t HeaderSize(ULONG level) {
+  switch (level) {
+    case FIL_STANDARD:
+      return offsetof(FILEFINDBUF3, achName);
+    case FIL_QUERYEASIZE:
+      return offsetof(FILEFINDBUF4, achName);
+    case FIL_STANDARDL:
+      return offsetof(FILEFINDBUF3L, achName);
+    default:
+      return offsetof(FILEFINDBUF4L, achName);
+  }
+}
+
+template <class Record>
+void PutRecord(BYTE* at, const Entry& e, const std::string& hostDir, bool large) {
+  Record rec;
+  EntryFacts facts = FactsOf(e.sx, e.name, e.stored);
+  facts.attributes = EntryAttributes(e);
+  FillStatus(rec, facts, large);
+  rec.oNextEntryOffset = 0;
+  if constexpr (requires { rec.cbList; }) {
+    std::string path = hostDir == "/" ? "" : hostDir;
+    path += '/';
+    path += e.name;
+    rec.cbList = e.dotEntry ? 4 : Fea2ListSize(EaTarget{-1, path});
+  }
+  rec.cchName = static_cast<UCHAR>(e.name.size());
+  size_t header = offsetof(Record, achName);
+  memcpy(at, &rec, header);
+  memcpy(at + header, e.name.data(), e.name.size());
+  at[header + e.name.size()] = 0;
+}
+
+// Fills buf with up to *count records from the search's position.
+APIRET FillRecords(Search& s, PVOID buf, ULONG cbBuf, PULONG count) {
+  ULONG wanted = *count;
+  *count = 0;
+  if (wanted == 0) return ERROR_INVALID_PARAMETER;
+  BYTE* out = static_cast<BYTE*>(buf);
+  const auto& entries = s.listing->entries;
+  const size_t header = HeaderSize(s.level);
+  bool large = LargeFileSupport();
+  size_t used = 0, last = 0;
+  ULONG filled = 0;
+  while (filled < wanted && s.next < entries.size()) {
+    const Entry& e = entries[s.next];
+    if (!Admitted(s, e)) {
+      ++s.next;
+      continue;
+    }
+    size_t size = header + e.name.size() + 1;
+    if (used + size > cbBuf) {
+      if (filled == 0) return ERROR_BUFFER_OVERFLOW;
+      break;
+    }
+    switch (s.level) {
+      case FIL_STANDARD:
+        PutRecord<FILEFINDBUF3>(out + used, e, s.listing->hostDir, large);
+        break;
+      case FIL_QUERYEASIZE:
+        PutRecord<FILEFINDBUF4>(out + used, e, s.listing->hostDir, large);
+        break;
+      case FIL_STANDARDL:
+        PutRecord<FILEFINDBUF3L>(out + used, e, s.listing->hostDir, large);
+        break;
+      default:
+        PutRecord<FILEFINDBUF4L>(out + used, e, s.listing->hostDir, large);
+        break;
+    }
+    if (filled > 0) {
+      ULONG offset = static_cast<ULONG>(used - last);
+      memcpy(out + last, &offset, sizeof offset);
+    }
+    last = used;
+    used += (size + 3) & ~size_t{3};  // the next record starts 4-byte aligned
+    ++filled;
+    ++s.next;
+  }
+  *count = filled;
+  return filled == 0 ? ERROR_NO_MORE_FILES : NO_ERROR;
+}
+
+// Splits a search path into the OS/2 directory and the name mask.
+APIRET SplitSearchPath(std::string_view searchPath, std::string& dir, std::string& mask) {
+  size_t sep = searchPath.find_last_of("\\/");
+  std::string_view dirPart, maskPart;
+  if (sep != std::string_view::npos) {
+    dirPart = searchPath.substr(0, sep + 1);
+    maskPart = searchPath.substr(sep + 1);
+  } else if (searchPath.size() >= 2 && searchPath[1] == ':') {
+    dirPart = searchPath.substr(0, 2);
+    maskPart = searchPath.substr(2);
+  } else {
+    dirPart = ".";
+    maskPart = searchPath;
+  }
+  if (maskPart.size() >= CCHMAXPATHCOMP) return ERROR_FILENAME_EXCED_RANGE;
+  if (APIRET rc = os2layer::AbsoluteOs2Path(dirPart, dir)) return rc;
+  size_t full = dir.size() + (dir.back() == '\\' ? 0 : 1) + maskPart.size();
+  if (full >= CCHMAXPATH) return ERROR_FILENAME_EXCED_RANGE;
+  mask.assign(maskPart);
+  return NO_ERROR;
+}
+
+// The one entry a search name without wildcards names.
+APIRET ExactListing(const std::string& os2Dir, const std::string& mask, Listing& out) {
+  std::string full = os2Dir;
+  if (full.back() != '\\') full += '\\';
+  full += mask;
+  std::string host;
+  APIRET rc = os2layer::HostPathFromOs2(full, os2layer::Lookup::Existing, host);
+  if (rc != NO_ERROR) return rc;
+  Entry e;
+  if (!StatPath(host, e.sx)) return ERROR_FILE_NOT_FOUND;  // a dangling link
+  e.name.assign(BaseName(host));
+  if (!os2layer::IsExpressibleName(e.name)) return ERROR_FILE_NOT_FOUND;
+  e.stored = ReadStoredAttributes(-1, host);
+  size_t slash = host.find_last_of('/');
+  out.hostDir = slash == 0 ? "/" : host.substr(0, slash);
+  out.entries.push_back(std::move(e));
+  return NO_ERROR;
+}
+
+APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask,
+                        std::shared_ptr<const Listing>& listing) {
+  std::string hostDir;
+  APIRET rc = os2layer::HostPathFromOs2(os2Dir, os2layer::Lookup::Existing, hostDir);
+  if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_PATH_NOT_FOUND;
+  if (rc != NO_ERROR) return rc;
+  constexpr unsigned kDirMask = kStatxMask | STATX_NLINK | STATX_CTIME;
+  uint64_t generation = namespaceGeneration.load();
+  auto now = std::chrono::steady_clock::now();
+  ListingCache& cache = lastListing;
+  struct statx dirSx;
+  if (MatchesEverything(mask) && cache.listing && cache.listing->hostDir == hostDir &&
+      cache.generation == generation && now - cache.readAt < kCacheLifetime &&
+      statx(AT_FDCWD, hostDir.c_str(), kStatxFlags, kDirMask, &dirSx) == 0 &&
+      cache.identity == IdentityOf(dirSx)) {
+    listing = std::move(cache.listing);  // one reuse: the walker's second pass
+    cache = ListingCache{};
+    return NO_ERROR;
+  }
+  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return errno == ENOTDIR || errno == ENOENT ? ERROR_PATH_NOT_FOUND
+                                               : os2layer::ApiRetFromErrno(errno);
+  if (statx(fd, "", AT_EMPTY_PATH | kStatxFlags, kDirMask, &dirSx) != 0) {
+    rc = os2layer::ApiRetFromErrno(errno);
+    close(fd);
+    return rc;
+  }
+  auto fresh = std::make_shared<Listing>();
+  bool root = os2Dir.size() <= 3;
+  rc = ReadListing(fd, hostDir, dirSx, !root, mask, *fresh);  // closes fd
+  if (rc != NO_ERROR) return rc;
+  if (fresh->complete) {
+    cache.listing = fresh;
+    cache.identity = IdentityOf(dirSx);
+    cache.generation = generation;
+    cache.readAt = now;
+  }
+  listing = std::move(fresh);
+  return NO_ERROR;
+}
+
+template <class Fn>
+APIRET Guarded(Fn fn) {
+  os2layer::CheckPoint();
+  try {
+    return fn();
+  } catch (...) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+}  // namespace
+
+void NoteNamespaceChange() { namespaceGeneration.fetch_add(1); }
+
+bool MatchMask(std::string_view mask, std::string_view name) {
+  if (MatchesEverything(mask)) return true;
+  if (Glob(mask, name)) return true;
+  // "NAME.*" also takes a name without any extension.
+  if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos)
+    return Glob(mask.substr(0, mask.size() - 2), name);
+  return false;
+}
+
+bool LastComponentHasWildcards(std::string_view path) {
+  size_t sep = path.find_last_of("\\/:");
+  return HasWildcards(sep == std::string_view::npos ? path : path.substr(sep + 1));
+}
+
+}  // namespace os2dos
+
+using namespace os2dos;
+
+extern "C" {
+
+APIRET DosFindFirst(PCSZ pszSearchPath, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+                    PULONG pcFileNames, ULONG ulInfoLevel) {
+  return Guarded([&]() -> APIRET {
+    if (pszSearchPath == nullptr || phdir == nullptr || pcFileNames == nullptr ||
+        pfindbuf == nullptr)
+      return ERROR_INVALID_PARAMETER;
+    if (ulInfoLevel != FIL_STANDARD && ulInfoLevel != FIL_QUERYEASIZE &&
+        ulInfoLevel != FIL_STANDARDL && ulInfoLevel != FIL_QUERYEASIZEL)
+      return ERROR_INVALID_LEVEL;
+    const ULONG wanted = *pcFileNames;
+    *pcFileNames = 0;  // what a failing call reports
+    SearchTable& table = Searches();
+    HDIR requested = *phdir;
+    if (requested != HDIR_CREATE && requested != HDIR_SYSTEM) {
+      std::lock_guard guard(table.lock);
+      if (!table.open.count(requested)) return ERROR_INVALID_HANDLE;
+    }
+    // A handle given again starts a new search: its old one ends here.
+    if (requested != HDIR_CREATE) {
+      std::lock_guard guard(table.lock);
+      table.open.erase(requested);
+    }
+
+    auto search = std::make_shared<Search>();
+    search->level = ulInfoLevel;
+    ULONG mustHave = (flAttribute >> 8) & kAllAttributeBits;
+    search->mustHave = mustHave;
+    search->mayHave = (flAttribute & kAllAttributeBits) | mustHave;
+
+    std::string dir, mask;
+    if (APIRET rc = SplitSearchPath(pszSearchPath, dir, mask)) return rc;
+    if (mask.empty()) return ERROR_NO_MORE_FILES;
+    search->mask = mask;
+    search->everything = MatchesEverything(mask);
+    if (HasWildcards(mask)) {
+      if (APIRET rc = DirectoryListing(dir, mask, search->listing)) return rc;
+    } else {
+      auto exact = std::make_shared<Listing>();
+      if (APIRET rc = ExactListing(dir, mask, *exact)) return rc;
+      search->everything = true;  // the name was matched by the lookup
+      search->listing = std::move(exact);
+    }
+    *pcFileNames = wanted;
+    APIRET rc = FillRecords(*search, pfindbuf, cbBuf, pcFileNames);
+    if (rc != NO_ERROR)
+      return rc == ERROR_NO_MORE_FILES && !HasWildcards(mask) ? ERROR_FILE_NOT_FOUND : rc;
+
+    std::lock_guard guard(table.lock);
+    HDIR handle = requested;
+    if (handle == HDIR_CREATE) {
+      do {
+        handle = table.next++;
+        if (table.next == HDIR_CREATE) table.next = 2;
+      } while (handle == HDIR_SYSTEM || handle == 0 || table.open.count(handle));
+    }
+    table.open[handle] = std::move(search);
+    *phdir = handle;
+    return NO_ERROR;
+  });
+}
+
+APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames) {
+  return Guarded([&]() -> APIRET {
+    if (pfindbuf == nullptr || pcFilenames == nullptr) return ERROR_INVALID_PARAMETER;
+    std::shared_ptr<Search> search;
+    {
+      SearchTable& table = Searches();
+      std::lock_guard guard(table.lock);
+      auto it = table.open.find(hDir);
+      if (it == table.open.end()) return ERROR_INVALID_HANDLE;
+      search = it->second;
+    }
+    std::lock_guard guard(search->lock);
+    return FillRecords(*search, pfindbuf, cbfindbuf, pcFilenames);
+  });
+}
+
+APIRET DosFindClose(HDIR hDir) {
+  return Guarded([&]() -> APIRET {
+    SearchTable& table = Searches();
+    std::lock_guard guard(table.lock);
+    return table.open.erase(hDir) ? NO_ERROR : ERROR_INVALID_HANDLE;
+  });
+}
+
+}  // extern "C"

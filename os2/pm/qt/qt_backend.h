@@ -1,0 +1,78 @@
+// The Qt6 backend: shared declarations of its parts.
+#pragma once
+
+#include <backend.h>
+#include <window.h>
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace pmqt {
+
+// The picture of a window that drawing outside WM_PAINT (also from other
+// threads) goes into; the widget shows it until the window next repaints.
+struct Backing {
+  std::mutex m;
+  QImage image;
+  QColor background;
+};
+
+std::shared_ptr<Backing> BackingOf(HWND hwnd);  // nullptr for windows without one
+void AttachBacking(HWND hwnd, std::shared_ptr<Backing> backing);
+void DetachBacking(HWND hwnd);
+
+// Asks the PM thread to show the backing of the window again (any thread).
+void ScheduleUpdate(HWND hwnd);
+
+QWidget* WidgetOf(HWND hwnd);  // PM thread only
+HWND HwndOf(const QWidget* widget);
+
+// Geometry: PM rectangles (origin bottom left) to Qt rectangles (origin top
+// left) in a window of the given height.
+QRect ToQt(const RECTL& r, int height);
+QPoint ToQt(const POINTL& p, int height);
+
+// Presentation parameters as the toolkit sees them; the nearest window
+// (itself, then its parents) that has one decides.
+QFont FontFor(HWND hwnd);
+bool ColorFor(HWND hwnd, ULONG rgbId, ULONG indexId, QColor& color);
+QFont ParseFontName(const std::string& nameSize);  // "9.WarpSans", "10.Helv.Bold"
+QColor ColorFromIndex(LONG index, bool background = false);
+QColor ColorFromRgb(LONG rgb);
+
+// A control class of the backend: its window procedure and a factory of
+// its widget. The controls of later work register themselves the same way.
+using ControlFactory = std::function<QWidget*(pm::Window& w, QWidget* parent, PVOID ctlData)>;
+void RegisterControl(const std::string& className, PFNWP proc, ULONG cbWindowData,
+                     ControlFactory factory);
+const ControlFactory* FindControlFactory(const std::string& className);
+void RegisterBuiltinControls();
+
+// Shows the record's text on a control's widget.
+void ApplyControlText(pm::Window& w, QWidget* widget);
+
+// OS/2 mnemonic "~" to Qt's "&".
+QString MnemonicText(const std::string& text);
+
+// Creates the PM window's widget (generic or a control) under its parent's.
+QWidget* CreateWidget(pm::Window& w, PVOID ctlData);
+void PlaceWidget(HWND hwnd);  // applies the record's geometry to the widget
+
+void StartApplication();
+
+// The picture of a pointer (for frame icons).
+QPixmap PointerPixmap(HPOINTER hptr);
+
+// Bitmaps: handles for images.
+HBITMAP AddBitmap(QImage image);
+std::shared_ptr<QImage> BitmapImage(HBITMAP hbm);
+
+}  // namespace pmqt
