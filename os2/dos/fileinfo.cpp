@@ -10,6 +10,7 @@
 
 #include "attrtime.h"
 #include "eas.h"
+#include "guarded.h"
 #include "handles.h"
 
 namespace os2dos {
@@ -124,16 +125,6 @@ APIRET SetInfo(const EaTarget& target, std::string_view name, ULONG level, PVOID
     }
     default:
       return ERROR_INVALID_LEVEL;
-  }
-}
-
-template <class Fn>
-APIRET Guarded(Fn fn) {
-  os2layer::CheckPoint();
-  try {
-    return fn();
-  } catch (...) {
-    return ERROR_NOT_ENOUGH_MEMORY;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "config.h"
 #include "eas.h"
 #include "find.h"
+#include "guarded.h"
 #include "handles.h"
 #include "sharelocks.h"
 
@@ -247,16 +248,6 @@ bool IsCurrentDirectory(const std::string& os2Abs, const std::string& host) {
   struct stat a, b;
   return stat(".", &a) == 0 && stat(host.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
          a.st_ino == b.st_ino;
-}
-
-template <class Fn>
-APIRET Guarded(Fn fn) {
-  os2layer::CheckPoint();
-  try {
-    return fn();
-  } catch (...) {
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "devices.h"
 #include "eas.h"
 #include "find.h"
+#include "guarded.h"
 #include "handles.h"
 #include "sharelocks.h"
 
@@ -232,16 +233,6 @@ APIRET SetSize(HFILE hf, LONGLONG size) {
     f->archived = true;
   }
   return NO_ERROR;
-}
-
-template <class Fn>
-APIRET Guarded(Fn fn) {
-  os2layer::CheckPoint();
-  try {
-    return fn();
-  } catch (...) {
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
 }
 
 }  // namespace

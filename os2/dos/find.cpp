@@ -33,6 +33,7 @@
 
 #include "attrtime.h"
 #include "eas.h"
+#include "guarded.h"
 
 namespace os2dos {
 
@@ -420,16 +421,6 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask,
   }
   listing = std::move(fresh);
   return NO_ERROR;
-}
-
-template <class Fn>
-APIRET Guarded(Fn fn) {
-  os2layer::CheckPoint();
-  try {
-    return fn();
-  } catch (...) {
-    return ERROR_NOT_ENOUGH_MEMORY;
-  }
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// The file is read in large blocks (64 KiB rather than 512 bytes: far fewer
+// calls for the same bytes). The last n-1 bytes of each block are kept
+// in front of the next one, so a text that straddles a block border is found,
+// and every start position is tried (a correct substring search, unlike a
+// scan that forgets a partial match after a mismatch). Without regard to case
+// both the sought text and the file's bytes are folded to upper case first;
+// a UTF-8 sequence cut by a block border waits for the rest of its bytes.
+#include "search/textsearch.h"
+
+#include <array>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "search/fileopen.h"
+#include "search/search_state.h"
+
+namespace {
+
+constexpr ULONG kBlockSize = 64 * 1024;
+
+// Upper case of the code points below 0x800 (ASCII, Latin, Greek, Cyrillic,
+// ...), computed once: the folding calls it for every byte it reads.
+constexpr ULONG kTableSize = 0x800;
+std::array<ULONG, kTableSize> UpperTable;
+std::once_flag UpperTableOnce;
+
+void BuildUpperTable() {
+  for (ULONG c = 0; c < kTableSize; ++c) UpperTable[c] = ToUpperCase(c, 0);
+}
+
+// Length of a valid UTF-8 sequence at s (n bytes available), 0 when the bytes
+// do not start one, -1 when the sequence may complete with more bytes.
+int Utf8Length(const UCHAR* s, size_t n, ULONG& cp) {
+  UCHAR lead = s[0];
+  int len;
+  ULONG min;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    len = 2, cp = lead & 0x1F, min = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    len = 3, cp = lead & 0x0F, min = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    len = 4, cp = lead & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  for (int i = 1; i < len; ++i) {
+    if (static_cast<size_t>(i) >= n) return -1;
+    if ((s[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (s[i] & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+void AppendUtf8(std::string& out, ULONG cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Appends the upper-case form of in to out. Returns how many bytes at the end
+// of in belong to an unfinished sequence (0 when final: they go out as they are).
+size_t FoldAppend(const UCHAR* in, size_t n, bool final, std::string& out) {
+  size_t i = 0;
+  while (i < n) {
+    UCHAR c = in[i];
+    if (c < 0x80) {
+      out += static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+      ++i;
+      continue;
+    }
+    ULONG cp = 0;
+    int len = Utf8Length(in + i, n - i, cp);
+    if (len < 0 && !final) return n - i;
+    if (len <= 0) {  // not UTF-8: the byte compares exactly
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    AppendUtf8(out, cp < kTableSize ? UpperTable[cp] : ToUpperCase(cp, 0));
+    i += static_cast<size_t>(len);
+  }
+  return 0;
+}
+
+// Keeps the last keep bytes of hay in front.
+void KeepTail(std::string& hay, size_t keep) {
+  if (hay.size() > keep) hay.erase(0, hay.size() - keep);
+}
+
+}  // namespace
+
+ULONG ToUpperCase(ULONG c, ULONG codePage) {
+  if (c < 128) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+  ULONG up = WinUpperChar(0, codePage, 0, c);
+  return up ? up : c;
+}
+
+LONG TextInFile(PCSZ path, LONG ignoreCase) {
+  HFILE hf = SearchFileOpen(path);
+  if (hf == 0) return 0;
+
+  std::call_once(UpperTableOnce, BuildUpperTable);
+  std::string needle;
+  if (ignoreCase) {
+    FoldAppend(reinterpret_cast<const UCHAR*>(SearchText),
+               std::char_traits<char>::length(SearchText), true, needle);
+  } else {
+    needle = SearchText;
+  }
+  const size_t keep = needle.empty() ? 0 : needle.size() - 1;
+
+  // Reused by the thread from file to file: no allocation per file once warm.
+  thread_local std::string hay;
+  thread_local std::string raw;
+  hay.clear();
+  raw.clear();
+  LONG found = 0;
+  // A read that delivers less than a block ends a regular file: no extra
+  // read just to learn that the end was reached.
+  bool last = false;
+  while (!last && !CancelFlag) {
+    ULONG got = 0;
+    if (ignoreCase) {
+      size_t pending = raw.size();
+      raw.resize(pending + kBlockSize);
+      if (DosRead(hf, raw.data() + pending, kBlockSize, &got) != NO_ERROR) break;
+      raw.resize(pending + got);
+      last = got < kBlockSize;
+      size_t rest = FoldAppend(reinterpret_cast<const UCHAR*>(raw.data()), raw.size(), last, hay);
+      raw.erase(0, raw.size() - rest);
+    } else {
+      size_t before = hay.size();
+      hay.resize(before + kBlockSize);
+      if (DosRead(hf, hay.data() + before, kBlockSize, &got) != NO_ERROR) break;
+      hay.resize(before + got);
+      last = got < kBlockSize;
+    }
+    if (!hay.empty() && std::string_view(hay).find(needle) != std::string_view::npos) {
+      found = 1;
+      break;
+    }
+    KeepTail(hay, keep);
+  }
+  LFileClose(hf);
+  return found;
+}

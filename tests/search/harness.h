@@ -1,0 +1,46 @@
+// A receiver for tests: an object window on the test's thread that plays the
+// search dialog's part in the hit handshake and counts the completions.
+#pragma once
+
+#include <os2.h>
+
+#include <string>
+#include <vector>
+
+#include "search/search_types.h"
+
+struct Hit {
+  std::string line;  // the ResultLine as received
+  HitRecord rec;
+};
+
+struct SearchRun {
+  std::vector<Hit> hits;
+  std::vector<std::string> questions;  // UM_ERRORTEXT and UM_WARNINGTEXT texts
+  std::vector<ULONG> doneSlots;        // UM_SEARCHDONE in arrival order
+  ULONG resultLinesSeen = 0;           // UM_RESULTLINE messages, kept or dropped
+  bool timedOut = false;
+};
+
+enum class HitPolicy {
+  Store,          // store every hit and release its sender
+  CancelOnFirst,  // store the first hit, set CancelFlag, then release the sender
+  HoldFirst,      // store the first hit, set CancelFlag and never release it
+};
+
+struct SearchSetup {
+  const char* drives[SLOT_COUNT] = {"", "", "", ""};
+  std::string pattern = "*";
+  std::string dir;
+  SearchCriteria crit = DefaultCriteria();
+  HitPolicy policy = HitPolicy::Store;
+  // With HoldFirst: end the slots that have not reported by force this long
+  // after the hold, then wait this long again for stray messages.
+  ULONG killAfterMs = 100;
+
+  static SearchCriteria DefaultCriteria();
+};
+
+// Runs the four slots to their end (at most 20 s). Sets Enables from the
+// criteria flags; the caller sets the tri-states, SearchText and EAName.
+SearchRun RunSearchSlots(const SearchSetup& setup);

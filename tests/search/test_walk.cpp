@@ -1,0 +1,272 @@
+// The walker and the search slots on a fixture tree, through a receiver that
+// plays the search dialog's part.
+#include <gtest/gtest.h>
+#include <os2.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "os2/fixture.h"
+#include "search/largefile.h"
+#include "search/search_state.h"
+#include "search/walker.h"
+#include "search/watchdog.h"
+
+namespace {
+
+class SearchWalk : public LayerFixture {
+ protected:
+  void SetUp() override {
+    LayerFixture::SetUp();
+    TriReadOnly = TriHidden = TriSystem = TriArchive = TriEA = TRI_ANY;
+    SearchText[0] = EAName[0] = '\0';
+    lfsupport = 0;
+  }
+
+  static std::vector<std::string> Lines(const SearchRun& run) {
+    std::vector<std::string> out;
+    for (const Hit& h : run.hits) out.push_back(h.line);
+    return out;
+  }
+
+  // A small tree: files at the root, a subdirectory with its own
+  // subdirectory, a dot directory and a hidden file.
+  void MakeTree() {
+    MakeFile("c/top1.txt", "1");
+    MakeFile("c/top2.txt", "22");
+    MakeFile("c/A/a1.txt", "a");
+    MakeFile("c/A/AA/aa1.txt", "aa");
+    MakeFile("c/A/a2.txt", "a");
+    MakeFile("c/B/b1.txt", "b");
+    MakeFile("c/B/b1.doc", "b");
+    MakeFile("c/.dot/hidden-dir-file.txt", "x");
+    MakeFile("c/.hidden.txt", "h");
+  }
+};
+
+// Hits of a directory come before those of its subdirectories, depth first;
+// within a directory they follow the listing order.
+TEST_F(SearchWalk, HitOrderHiddenMarkerAndNoDotDescent) {
+  MakeTree();
+  SearchSetup setup;
+  setup.drives[1] = "C";
+  setup.pattern = "*.txt";
+  SearchRun run = RunSearchSlots(setup);
+  ASSERT_FALSE(run.timedOut);
+  std::vector<std::string> lines = Lines(run);
+  ASSERT_EQ(lines.size(), 7u) << ::testing::PrintToString(lines);
+  auto index = [&](const std::string& l) {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i] == l) return static_cast<int>(i);
+    return -1;
+  };
+  EXPECT_GE(index("C:\\.hidden.txt\th "), 0) << "hidden files are listed, with the marker";
+  int top1 = index("C:\\top1.txt"), top2 = index("C:\\top2.txt");
+  int a1 = index("C:\\A\\a1.txt"), a2 = index("C:\\A\\a2.txt");
+  int aa1 = index("C:\\A\\AA\\aa1.txt"), b1 = index("C:\\B\\b1.txt");
+  ASSERT_TRUE(top1 >= 0 && top2 >= 0 && a1 >= 0 && a2 >= 0 && aa1 >= 0 && b1 >= 0);
+  EXPECT_LT(std::max(top1, top2), 3) << "the root's hits come first";
+  EXPECT_LT(std::max(a1, a2), aa1) << "a directory's own hits before its subdirectories'";
+  // Depth first: A's whole subtree is one run, B's hit lies outside it.
+  EXPECT_EQ(aa1 - std::min(a1, a2), 2);
+  EXPECT_TRUE(b1 < std::min(a1, a2) || b1 > aa1);
+  EXPECT_EQ(index("C:\\.dot\\hidden-dir-file.txt"), -1);
+  EXPECT_EQ(run.doneSlots.size(), 4u);
+  for (const Hit& h : run.hits) EXPECT_FALSE(h.rec.attrFile & FILE_DIRECTORY);
+}
+
+TEST_F(SearchWalk, DirectoriesAreNeverHitsAndSubdirsSwitchStopsDescent) {
+  MakeTree();
+  SearchSetup setup;
+  setup.drives[0] = "C";
+  setup.pattern = "A;B;*1.txt";
+  setup.crit.flags = 0;  // no subdirectories
+  SearchRun run = RunSearchSlots(setup);
+  EXPECT_EQ(Lines(run), std::vector<std::string>{"C:\\top1.txt"});
+}
+
+TEST_F(SearchWalk, HiddenAndSystemDirectoriesAreNotEntered) {
+  MakeFile("c/H/in-hidden.txt");
+  MakeFile("c/S/in-system.txt");
+  MakeFile("c/V/visible.txt");
+  // The layer keeps the hidden and system bits of a directory in DOSATTRIB.
+  FILESTATUS3 fs{};
+  ASSERT_EQ(DosQueryPathInfo("C:\\H", FIL_STANDARD, &fs, sizeof fs), NO_ERROR);
+  fs.attrFile = FILE_DIRECTORY | FILE_HIDDEN;
+  ASSERT_EQ(DosSetPathInfo("C:\\H", FIL_STANDARD, &fs, sizeof fs, 0), NO_ERROR);
+  fs.attrFile = FILE_DIRECTORY | FILE_SYSTEM;
+  ASSERT_EQ(DosSetPathInfo("C:\\S", FIL_STANDARD, &fs, sizeof fs, 0), NO_ERROR);
+  SearchSetup setup;
+  setup.drives[0] = "C";
+  SearchRun run = RunSearchSlots(setup);
+  EXPECT_EQ(Lines(run), std::vector<std::string>{"C:\\V\\visible.txt"});
+}
+
+TEST_F(SearchWalk, OnlyArchivesMatchesNoFileAndListsZipAtTheRoot) {
+  MakeFile("c/plain.txt");
+  MakeFile("c/pack.zip");
+  SearchSetup setup;
+  setup.drives[0] = "C";
+  setup.crit.flags = SCF_ZIP | SCF_ONLYZIP;
+  SearchRun run = RunSearchSlots(setup);
+  EXPECT_TRUE(run.hits.empty());
+  EXPECT_STREQ(GetAccessInfo(0), "C:\\*.zip") << "the root listing asks only for archives";
+  setup.crit.flags = 0;
+  run = RunSearchSlots(setup);
+  EXPECT_EQ(run.hits.size(), 2u) << "without the switch both are hits";
+}
+
+TEST_F(SearchWalk, AttributeSizeAndDateTestsFilterHits) {
+  MakeFile("c/ro.txt", "12345");
+  MakeFile("c/rw.txt", "1234567890");
+  MakeFile("c/old.txt", "1");
+  SetModeBits("c/ro.txt", 0444);
+  SetLocalMtime("c/ro.txt", 2024, 5, 1, 12, 0, 0);
+  SetLocalMtime("c/rw.txt", 2024, 5, 2, 12, 0, 0);
+  SetLocalMtime("c/old.txt", 2001, 1, 1, 0, 0, 0);
+  SearchSetup setup;
+  setup.drives[0] = "C";
+  setup.pattern = "*.txt";
+
+  TriReadOnly = TRI_SET;
+  EXPECT_EQ(Lines(RunSearchSlots(setup)), std::vector<std::string>{"C:\\ro.txt"});
+  TriReadOnly = TRI_ANY;
+
+  setup.crit.flags = SCF_SIZE;
+  setup.crit.MinSize = 5;
+  setup.crit.MaxSize = 9;
+  EXPECT_EQ(Lines(RunSearchSlots(setup)), std::vector<std::string>{"C:\\ro.txt"});
+
+  setup.crit = SearchSetup::DefaultCriteria();
+  setup.crit.flags = SCF_DATE;
+  setup.crit.BeginDay = 1, setup.crit.BeginMonth = 5, setup.crit.BeginYear = 44;
+  setup.crit.EndDay = 2, setup.crit.EndMonth = 5, setup.crit.EndYear = 44;
+  setup.crit.BeginHour = 12, setup.crit.BeginMinute = 0, setup.crit.EndHour = 11,
+  setup.crit.EndMinute = 59;
+  EXPECT_EQ(Lines(RunSearchSlots(setup)), std::vector<std::string>{"C:\\ro.txt"})
+      << "12:00 on the end date is after its end time 11:59";
+}
+
+TEST_F(SearchWalk, ListedSizeOneIsReplacedOnlyWithLargeFileSupport) {
+  const LONGLONG big = (LONGLONG{3} << 30) + 7;
+  MakeSparseFile("c/big.bin", big);
+  SearchSetup setup;
+  setup.drives[0] = "C";
+
+  SearchRun run = RunSearchSlots(setup);  // library not bound: the listed size stays
+  ASSERT_EQ(run.hits.size(), 1u);
+  LONGLONG size = run.hits[0].rec.cbFile;  // a packed field: read by value
+  EXPECT_EQ(size, 1);
+
+  std::string dll;
+  ASSERT_EQ(os2layer::Os2PathFromHost(std::string(DELVIX_DIST_DIR) + "/Lfaccess.dll", dll), 0u);
+  ULONG step = 0;
+  ASSERT_EQ(BindLargeFileLibrary(dll.c_str(), &step), 0u) << "step " << step;
+  ASSERT_EQ(lfsupport, 1u);
+  run = RunSearchSlots(setup);
+  ASSERT_EQ(run.hits.size(), 1u);
+  size = run.hits[0].rec.cbFile;
+  EXPECT_EQ(size, big);
+  EXPECT_EQ(GetFileSizeL("C:\\missing.bin"), FILESIZE_FAILED);
+  FreeLargeFileLibrary();
+}
+
+TEST_F(SearchWalk, DirectoryTextComesBackAsDesigned) {
+  MakeFile("c/OS2/SUB/x.txt");
+  SearchCriteria crit = SearchSetup::DefaultCriteria();
+  CancelFlag = 0;
+  char dir[CCHMAXPATH] = "OS2";
+  Enables = SCF_SUBDIRS;
+  // A pattern that matches nothing: the walk needs no receiver.
+  EXPECT_EQ(getrecursive('C', "nomatch", dir, 0, &crit, 0), 0);
+  EXPECT_STREQ(dir, "") << "cut at its last backslash with subdirectories on";
+  std::strcpy(dir, "OS2");
+  Enables = 0;
+  EXPECT_EQ(getrecursive('C', "nomatch", dir, 0, &crit, 0), 0);
+  EXPECT_STREQ(dir, "OS2") << "unchanged with subdirectories off";
+  CancelFlag = 1;
+  EXPECT_EQ(getrecursive('C', "*", dir, 0, &crit, 0), 1);
+  CancelFlag = 0;
+}
+
+TEST_F(SearchWalk, PathsBeyondThePlatformLimitAreSkippedWhole) {
+  // Directories of 50 characters: the fifth level no longer fits 259 bytes.
+  std::string rel = "c";
+  std::string os2 = "C:";
+  for (int level = 0; level < 6; ++level) {
+    std::string name(50, static_cast<char>('a' + level));
+    rel += "/" + name;
+    os2 += "\\" + name;
+    MakeFile(rel + "/f.txt");
+  }
+  SearchSetup setup;
+  setup.drives[0] = "C";
+  SearchRun run = RunSearchSlots(setup);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.hits.size(), 4u) << ::testing::PrintToString(Lines(run));
+  for (const Hit& h : run.hits) {
+    EXPECT_LT(h.line.size(), static_cast<size_t>(CCHMAXPATH));
+    EXPECT_EQ(h.line.substr(h.line.size() - 6), "\\f.txt");
+  }
+}
+
+TEST_F(SearchWalk, TwoDrivesInOneSlotStartFromTheGivenDirectory) {
+  MakeFile("c/START/c.txt");
+  MakeFile("c/START/deep/c2.txt");
+  MakeFile("d/START/d.txt");
+  MakeFile("d/other.txt");
+  SearchSetup setup;
+  setup.drives[2] = "CD";
+  setup.dir = "START";
+  SearchRun run = RunSearchSlots(setup);
+  EXPECT_EQ(Lines(run), (std::vector<std::string>{"C:\\START\\c.txt", "C:\\START\\deep\\c2.txt",
+                                                  "D:\\START\\d.txt"}));
+  std::vector<ULONG> slots = run.doneSlots;
+  std::sort(slots.begin(), slots.end());
+  EXPECT_EQ(slots, (std::vector<ULONG>{0, 1, 2, 3})) << "empty slots report at once";
+}
+
+TEST_F(SearchWalk, TwoSlotsSearchInParallel) {
+  for (int i = 0; i < 20; ++i) {
+    MakeFile("c/f" + std::to_string(i) + ".txt");
+    MakeFile("d/g" + std::to_string(i) + ".txt");
+  }
+  SearchSetup setup;
+  setup.drives[0] = "C";
+  setup.drives[3] = "D";
+  SearchRun run = RunSearchSlots(setup);
+  EXPECT_EQ(run.hits.size(), 40u);
+}
+
+TEST_F(SearchWalk, CancelWhileWaitingInTheHandshakeEndsTheSlot) {
+  for (int i = 0; i < 50; ++i) MakeFile("c/f" + std::to_string(i) + ".txt");
+  SearchSetup setup;
+  setup.drives[0] = "C";
+  setup.policy = HitPolicy::CancelOnFirst;
+  SearchRun run = RunSearchSlots(setup);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.hits.size(), 1u);
+  EXPECT_EQ(run.resultLinesSeen, 1u) << "the released sender meets CancelFlag and sends no more";
+  EXPECT_EQ(run.doneSlots.size(), 4u);
+}
+
+TEST_F(SearchWalk, ForcedEndAbandonsTheThreadAndFreesTheHandshake) {
+  for (int i = 0; i < 5; ++i) MakeFile("c/f" + std::to_string(i) + ".txt");
+  SearchSetup setup;
+  setup.drives[0] = "C";
+  setup.policy = HitPolicy::HoldFirst;
+  SearchRun held = RunSearchSlots(setup);
+  EXPECT_EQ(held.hits.size(), 1u);
+  EXPECT_EQ(held.doneSlots.size(), 3u) << "the abandoned slot never posts again";
+
+  // The mutex that the abandoned thread held goes to the next requester.
+  setup.policy = HitPolicy::Store;
+  SearchRun next = RunSearchSlots(setup);
+  ASSERT_FALSE(next.timedOut);
+  EXPECT_EQ(next.hits.size(), 5u);
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// dvxfind end to end: the program from the dist directory on a fixture tree.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "os2/fixture.h"
+
+extern char** environ;
+
+namespace {
+
+struct ToolRun {
+  int rc = -1;
+  std::string out, err;
+  std::vector<std::string> lines;  // stdout split at line ends, sorted
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Dvxfind : public LayerFixture {
+ protected:
+  pid_t Spawn(const std::vector<std::string>& args) {
+    std::string program = std::string(DELVIX_DIST_DIR) + "/dvxfind";
+    std::vector<char*> argv{program.data()};
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, (root + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&fa, 2, (root + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+  }
+
+  ToolRun Collect(pid_t pid) {
+    ToolRun r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = Slurp(root + "/out");
+    r.err = Slurp(root + "/err");
+    std::istringstream s(r.out);
+    for (std::string l; std::getline(s, l);) r.lines.push_back(l);
+    std::sort(r.lines.begin(), r.lines.end());
+    return r;
+  }
+
+  ToolRun Run(const std::vector<std::string>& args) { return Collect(Spawn(args)); }
+
+  void MakeTree() {
+    MakeFile("c/DATA/a.txt", "hello world");
+    MakeFile("c/DATA/b.TXT", "HELLO");
+    MakeFile("c/DATA/sub/c.txt", "other");
+    MakeFile("c/DATA/big.log", std::string(5000, 'z'));
+    MakeFile("c/DATA/ro.txt", "r");
+    MakeFile("c/DATA/README", "no dot");
+    MakeFile("c/DATA/" + kHostile, "hostile");
+    MakeFile("c/DATA/.hidden.txt", "h");
+    MakeFile("c/DATA/pack.zip", "PK");
+    MakeFile("d/other.txt", "d");
+    SetXattr("c/DATA/sub/c.txt", "MARK", "1");
+    SetModeBits("c/DATA/ro.txt", 0444);
+    SetLocalMtime("c/DATA/a.txt", 2024, 5, 1, 12, 0, 0);
+    SetLocalMtime("c/DATA/b.TXT", 2024, 5, 2, 8, 30, 0);
+  }
+
+  const std::string kHostile = "-n 'q' \"d\" $x;%y% *? \xC3\xBC.txt";
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(Dvxfind, EveryOptionSelectsTheRightFiles) {
+  MakeTree();
+  const std::string H = "C:\\DATA\\" + kHostile;
+  struct {
+    std::vector<std::string> args;
+    Lines expected;
+  } cases[] = {
+      {{"C:\\DATA\\*.txt"},
+       {"C:\\DATA\\.hidden.txt", H, "C:\\DATA\\a.txt", "C:\\DATA\\b.TXT", "C:\\DATA\\ro.txt",
+        "C:\\DATA\\sub\\c.txt"}},
+      {{"--no-subdirs", "C:\\DATA\\*.txt;*.log"},
+       {"C:\\DATA\\.hidden.txt", H, "C:\\DATA\\a.txt", "C:\\DATA\\b.TXT", "C:\\DATA\\big.log",
+        "C:\\DATA\\ro.txt"}},
+      {{"C:\\DATA\\*.*"},  // exactly *.* means every name, also one without a dot
+       {"C:\\DATA\\.hidden.txt", H, "C:\\DATA\\README", "C:\\DATA\\a.txt", "C:\\DATA\\b.TXT",
+        "C:\\DATA\\big.log", "C:\\DATA\\pack.zip", "C:\\DATA\\ro.txt", "C:\\DATA\\sub\\c.txt"}},
+      {{"C:\\DATA\\*.*;x"},  // ... but inside a list it needs a dot
+       {"C:\\DATA\\.hidden.txt", H, "C:\\DATA\\a.txt", "C:\\DATA\\b.TXT", "C:\\DATA\\big.log",
+        "C:\\DATA\\pack.zip", "C:\\DATA\\ro.txt", "C:\\DATA\\sub\\c.txt"}},
+      {{"-t", "hello", "C:\\DATA\\*"}, {"C:\\DATA\\a.txt", "C:\\DATA\\b.TXT"}},
+      {{"-s", "--text", "hello", "C:\\DATA\\*"}, {"C:\\DATA\\a.txt"}},
+      {{"-s", "-i", "-t", "HELLO", "C:\\DATA\\*"}, {"C:\\DATA\\a.txt", "C:\\DATA\\b.TXT"}},
+      {{"--ea", "MARK", "C:\\DATA\\*"}, {"C:\\DATA\\sub\\c.txt"}},
+      {{"--no-ea", "MARK", "C:\\DATA\\*.txt"},
+       {"C:\\DATA\\.hidden.txt", H, "C:\\DATA\\a.txt", "C:\\DATA\\b.TXT", "C:\\DATA\\ro.txt"}},
+      {{"--ea", "", "C:\\DATA\\*"}, {"C:\\DATA\\sub\\c.txt"}},
+      {{"--attr", "r+", "C:\\DATA\\*"}, {"C:\\DATA\\ro.txt"}},
+      {{"--attr", "h+r-", "C:\\DATA\\*"}, {"C:\\DATA\\.hidden.txt"}},
+      {{"--after", "2024-05-01 12:00", "--before", "2024-05-02 08:30", "C:\\DATA\\*"},
+       {"C:\\DATA\\a.txt", "C:\\DATA\\b.TXT"}},
+      {{"--after", "2024-05-01 12:01", "--before", "2024-05-02", "C:\\DATA\\*"},
+       {"C:\\DATA\\b.TXT"}},
+      {{"--before", "2024-05-01", "C:\\DATA\\*"}, {"C:\\DATA\\a.txt"}},
+      {{"--min", "4K", "C:\\DATA\\*"}, {"C:\\DATA\\big.log"}},
+      {{"--min", "5000", "--max", "5000", "C:\\DATA\\*"}, {"C:\\DATA\\big.log"}},
+      {{"--max", "1B", "C:\\DATA\\*"}, {"C:\\DATA\\.hidden.txt", "C:\\DATA\\ro.txt"}},
+      {{"--zip", "C:\\DATA\\*.zip"}, {"C:\\DATA\\pack.zip"}},
+      {{"--only-zip", "C:\\DATA\\*"}, {}},
+      {{"cd:*.txt", "--no-subdirs"}, {"D:\\other.txt"}},
+      {{"*cz:*.txt"}, {"D:\\other.txt"}},  // every drive but C: and the host root Z:
+      {{"c:\\DATA\\sub\\*.txt"}, {"C:\\DATA\\sub\\c.txt"}},
+  };
+  // With and without the large-file library (minor version 45 binds it).
+  for (const char* minor : {"45", "44"}) {
+    setenv("DELVIX_VERSION_MINOR", minor, 1);
+    for (const auto& c : cases) {
+      ToolRun r = Run(c.args);
+      Lines expected = c.expected;
+      std::sort(expected.begin(), expected.end());
+      std::string shown = ::testing::PrintToString(c.args) + " minor " + minor;
+      EXPECT_EQ(r.lines, expected) << shown << "\nstderr: " << r.err;
+      EXPECT_EQ(r.rc, expected.empty() ? 1 : 0) << shown;
+      EXPECT_EQ(r.err, "") << shown;
+    }
+  }
+  unsetenv("DELVIX_VERSION_MINOR");
+}
+
+TEST_F(Dvxfind, OutputFormats) {
+  MakeTree();
+  ToolRun r = Run({"--host", "C:\\DATA\\*hostile*;-n*"});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.lines, Lines{Host("c/DATA/" + kHostile)}) << "a hostile name printed intact";
+
+  r = Run({"--long", "C:\\DATA\\a.txt"});
+  EXPECT_EQ(r.out, "01/05/2024\t12:00\t              11\tC:\\DATA\\a.txt\n");
+  r = Run({"--long", "C:\\DATA\\big.log"});
+  EXPECT_NE(r.out.find("\t           5,000\tC:\\DATA\\big.log\n"), std::string::npos) << r.out;
+  r = Run({"--long", "C:\\DATA\\.hidden.txt"});
+  EXPECT_NE(r.out.find("\tC:\\DATA\\.hidden.txt\th \n"), std::string::npos)
+      << "the long listing keeps the marker: " << r.out;
+}
+
+TEST_F(Dvxfind, UsageAndStartErrors) {
+  MakeTree();
+  struct {
+    std::vector<std::string> args;
+    const char* stderrPart;
+  } cases[] = {
+      {{}, "PATTERN"},
+      {{"--bogus", "*"}, "unknown option"},
+      {{"--after", "2024-13-01", "*"}, "--after"},
+      {{"--before", "1979-12-31", "*"}, "--before"},
+      {{"--min", "12Q", "*"}, "--min"},
+      {{"--attr", "x+", "*"}, "--attr"},
+      {{"-t"}, "needs a value"},
+      {{"-t", std::string(60, 'x'), "*"}, "59"},
+      {{"a:b:*.txt"}, "colon"},
+      {{"C:\\A;B\\*.txt"}, "semicolon"},
+      {{"c:"}, "empty"},
+      {{"q:*.txt"}, "drive"},
+      {{"one", "two"}, "only one"},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = Run(c.args);
+    EXPECT_EQ(r.rc, 2) << ::testing::PrintToString(c.args);
+    EXPECT_NE(r.err.find(c.stderrPart), std::string::npos)
+        << ::testing::PrintToString(c.args) << " stderr: " << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  ToolRun help = Run({"--help"});
+  EXPECT_EQ(help.rc, 0);
+  EXPECT_NE(help.out.find("--only-zip"), std::string::npos);
+}
+
+TEST_F(Dvxfind, EnvironmentPathListSearchesEachDirectory) {
+  MakeTree();
+  MakeFile("d/LIB/x.txt");
+  setenv("DVXLIST", "C:\\DATA\\sub;.\\skip;D:\\LIB", 1);
+  ToolRun r = Run({"%DVXLIST%\\*.txt"});
+  EXPECT_EQ(r.lines, (Lines{"C:\\DATA\\sub\\c.txt", "D:\\LIB\\x.txt"})) << r.err;
+  EXPECT_EQ(r.rc, 0);
+  setenv("DVXLIST", "", 1);
+  r = Run({"%DVXLIST%\\*.txt"});
+  EXPECT_EQ(r.rc, 2);
+  unsetenv("DVXLIST");
+}
+
+TEST_F(Dvxfind, CtrlCStopsTheSearch) {
+  for (int d = 0; d < 60; ++d)
+    for (int f = 0; f < 250; ++f)
+      MakeFile("c/D" + std::to_string(d) + "/file" + std::to_string(f) + ".txt");
+  pid_t pid = Spawn({"C:\\*"});
+  // Wait for the first block of output, then interrupt.
+  auto start = std::chrono::steady_clock::now();
+  struct stat st {};
+  while ((stat((root + "/out").c_str(), &st) != 0 || st.st_size == 0) &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  kill(pid, SIGINT);
+  ToolRun r = Collect(pid);
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_LT(r.lines.size(), 15000u) << "stopped before the walk ended";
+  EXPECT_GT(r.lines.size(), 0u);
+}
+
+}  // namespace

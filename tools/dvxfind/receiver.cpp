@@ -1,0 +1,173 @@
+#include "receiver.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "search/messages.h"
+#include "search/search_state.h"
+#include "search/search_threads.h"
+#include "search/texts.h"
+#include "search/watchdog.h"
+
+namespace {
+
+volatile std::sig_atomic_t StopRequested = 0;
+
+struct ReceiverState {
+  HAB hab = 0;
+  DvxRequest* req = nullptr;
+  const SearchCriteria* crit = nullptr;
+  DvxFormat format = DvxFormat::Os2Path;
+  LONG hits = 0;
+  LONG threadsDone = 0;
+  bool started[SLOT_COUNT] = {};
+  bool reported[SLOT_COUNT] = {};
+  bool stopping = false;
+  bool completed = false;
+};
+ReceiverState R;
+
+void StartSlot(HWND hwnd, ULONG slot) {
+  static TID (*const kStart[SLOT_COUNT])(PCSZ, PCSZ, PCSZ, HWND, const SearchCriteria*) = {
+      Startgetrecursive, Startgetrecursive2, Startgetrecursive3, Startgetrecursive4};
+  R.started[slot] = true;
+  R.reported[slot] = false;
+  SearchThreadIds[slot + 1] =
+      kStart[slot](R.req->drives[slot], R.req->pattern.c_str(), R.req->dir.c_str(), hwnd, R.crit);
+}
+
+void Complete(HWND hwnd) {
+  if (R.completed) return;
+  R.completed = true;
+  WinStopTimer(R.hab, hwnd, TID_FORCESTOP);
+  WinStopTimer(R.hab, hwnd, TID_WATCHDOG);
+  WinStopTimer(R.hab, hwnd, TID_INTERRUPT_POLL);
+  WinPostMsg(hwnd, WM_QUIT, 0, 0);
+}
+
+bool AllStartedReported() {
+  for (ULONG i = 0; i < SLOT_COUNT; ++i)
+    if (R.started[i] && !R.reported[i]) return false;
+  return true;
+}
+
+void OnSearchDone(HWND hwnd, ULONG slot) {
+  if (R.completed || slot >= SLOT_COUNT) return;
+  DisableTimeoutTimer(slot);
+  R.reported[slot] = true;
+  ++R.threadsDone;
+  if (CancelFlag) {
+    if (AllStartedReported()) Complete(hwnd);
+    return;
+  }
+  if (R.threadsDone < SLOT_COUNT) return;
+  if (R.req->envListMode && NextEnvRequest(*R.req)) {
+    StartSlot(hwnd, 0);  // the next directory of the list, slot 0 alone
+    return;
+  }
+  Complete(hwnd);
+}
+
+void OnHit(const HitRecord* rec, const char* line) {
+  if (!CancelFlag) {
+    std::string out = FormatHit(*rec, line, R.format);
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    ++R.hits;
+  }
+  DosPostEventSem(TrigG);
+}
+
+void ForceStop(HWND hwnd) {
+  // Threads still busy 500 ms after the stop are abandoned: they end at
+  // their next call into the platform and never post again.
+  for (ULONG i = 0; i < SLOT_COUNT; ++i)
+    if (R.started[i] && !R.reported[i] && SearchThreadIds[i + 1]) {
+      DosKillThread(SearchThreadIds[i + 1]);
+      SearchThreadIds[i + 1] = 0;
+    }
+  Complete(hwnd);
+}
+
+MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case UM_RESULTLINE:
+      OnHit(static_cast<const HitRecord*>(PVOIDFROMMP(mp1)),
+            static_cast<const char*>(PVOIDFROMMP(mp2)));
+      return 0;
+    case UM_ERRORTEXT:
+    case UM_WARNINGTEXT:
+      std::fflush(stdout);
+      std::fprintf(stderr, "dvxfind: %s\n", static_cast<const char*>(PVOIDFROMMP(mp2)));
+      DosPostEventSem(TrigErr);
+      return 0;
+    case UM_SEARCHDONE:
+      OnSearchDone(hwnd, LONGFROMMP(mp2));
+      return 0;
+    case WM_TIMER:
+      switch (SHORT1FROMMP(mp1)) {
+        case TID_WATCHDOG: {
+          LONG slot = DecrementTimers();
+          if (slot >= 0) {
+            WinStopTimer(R.hab, hwnd, TID_WATCHDOG);  // one report per search
+            if (!CancelFlag) {
+              std::fflush(stdout);
+              std::fprintf(stderr, "dvxfind: %s %i\n'%s'\n", GetMsgString(1133),
+                           static_cast<int>(slot + 1), GetAccessInfo(slot));
+            }
+          }
+          return 0;
+        }
+        case TID_FORCESTOP:
+          ForceStop(hwnd);
+          return 0;
+        case TID_INTERRUPT_POLL:
+          if (StopRequested && !R.stopping) {
+            R.stopping = true;
+            CancelFlag = 1;
+            WinStartTimer(R.hab, hwnd, TID_FORCESTOP, 500);
+          }
+          return 0;
+      }
+      return 0;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+void RequestStop() { StopRequested = 1; }
+
+LONG RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFormat format) {
+  R = ReceiverState{};
+  R.hab = hab;
+  R.req = &req;
+  R.crit = crit;
+  R.format = format;
+  if (!WinRegisterClass(hab, "DvxfindReceiver", ReceiverProc, 0, 0)) return -1;
+  HWND hwnd =
+      WinCreateWindow(HWND_OBJECT, "DvxfindReceiver", "", 0, 0, 0, 0, 0, 0, 0, 1, nullptr, nullptr);
+  if (!hwnd) return -1;
+
+  CancelFlag = 0;
+  ULONG posts = 0;
+  DosResetEventSem(TrigG, &posts);  // no release left over from an abandoned sender
+  DosResetEventSem(TrigErr, &posts);
+  for (ULONG i = 0; i < SLOT_COUNT; ++i) StartSlot(hwnd, i);
+  SearchData.directory = req.dir.c_str();
+  SearchData.pattern = req.pattern.c_str();
+  SearchData.criteria = crit;
+  for (ULONG i = 0; i < SLOT_COUNT; ++i) SearchData.drives[i] = req.drives[i];
+  WinStartTimer(hab, hwnd, TID_INTERRUPT_POLL, 100);
+
+  QMSG q;
+  while (WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);
+
+  // The search threads still sleep after their last report; the program
+  // ends without waiting for them (main leaves with _Exit).
+  WinDestroyWindow(hwnd);
+  std::fflush(stdout);
+  return R.hits;
+}

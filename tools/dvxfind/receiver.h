@@ -1,0 +1,18 @@
+// dvxfind's receiver: an object window that plays the search dialog's part.
+// It prints each hit and releases its sender, answers the workers'
+// questions on stderr, runs the watchdog on timer 14, counts the four
+// completions and stops the search on Ctrl-C as the Stop button does.
+#pragma once
+
+#include <os2.h>
+
+#include "output.h"
+#include "request.h"
+
+#define TID_INTERRUPT_POLL 20  // looks for Ctrl-C every 100 ms
+
+// Runs one search to its end on the calling thread; returns the hit count,
+// or -1 when the receiver could not be set up.
+LONG RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFormat format);
+// Asks the running search to stop (safe to call from a signal handler).
+void RequestStop();
