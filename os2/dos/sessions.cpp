@@ -60,8 +60,11 @@ std::string FindHostProgram(const std::string& name) {
 }
 
 std::string TerminalProgram() {
-  for (const char* var : {"DELVIX_TERMINAL", "TERMINAL"})
-    if (const char* value = getenv(var); value && *value) return FindHostProgram(value);
+  // The layer's own setting is taken as it is (a missing program is an
+  // error); the desktop's $TERMINAL only when it can be found.
+  if (const char* value = getenv("DELVIX_TERMINAL"); value && *value) return FindHostProgram(value);
+  if (const char* value = getenv("TERMINAL"); value && *value)
+    if (std::string found = FindHostProgram(value); !found.empty()) return found;
   for (const char* name : {"x-terminal-emulator", "xterm"})
     if (std::string found = FindHostProgram(name); !found.empty()) return found;
   return {};
@@ -178,7 +181,8 @@ APIRET StartDetachedProgram(const std::vector<std::string>& argv,
     bool replaced = false;
     for (const std::string& x : extraEnv) {
       size_t eq = x.find('=');
-      if (eq != std::string::npos && entry.substr(0, eq + 1) == std::string_view(x).substr(0, eq + 1))
+      if (eq != std::string::npos &&
+          entry.substr(0, eq + 1) == std::string_view(x).substr(0, eq + 1))
         replaced = true;
     }
     if (!replaced) env.emplace_back(entry);
@@ -201,14 +205,17 @@ APIRET StartDetachedProgram(const std::vector<std::string>& argv,
   for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD}) sigaddset(&defaults, sig);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                      POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
   int err = posix_spawn(&child, program.c_str(), nullptr, &attr, argp.data(), envp.data());
   posix_spawnattr_destroy(&attr);
   if (err != 0) return err == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_SMG_START_FAILED;
   if (pid) *pid = child;
 
+  // Slow machines (and tests that must see every failure) may wait longer.
+  if (const char* grace = getenv("DELVIX_START_GRACE_MS"); grace && *grace)
+    graceMs = std::clamp(atoi(grace), 0, 60000);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
   while (true) {
     int status = 0;
@@ -227,6 +234,7 @@ APIRET StartDetachedProgram(const std::vector<std::string>& argv,
       }
     }).detach();
   } catch (...) {
+    if (os2layer::IsThreadEnding()) throw;  // a killed thread unwinds through here
     // Without a thread the ended program stays a zombie until this one ends.
   }
   return NO_ERROR;
@@ -245,6 +253,7 @@ extern "C" APIRET DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid) 
     if (ppid) *ppid = pid;
     return NO_ERROR;
   } catch (...) {
+    if (os2layer::IsThreadEnding()) throw;  // a killed thread unwinds through here
     return ERROR_NOT_ENOUGH_MEMORY;
   }
 }

@@ -52,8 +52,8 @@ typedef struct _HELPINIT {
 // Messages to a help instance. Each answers 0 when done, else an HMERR_* code.
 #define HM_MSG_BASE 0x0E00
 #define HM_DISMISS_WINDOW (HM_MSG_BASE + 0x01)
-#define HM_DISPLAY_HELP (HM_MSG_BASE + 0x02)  // mp1 panel id, mp2 HM_RESOURCEID
-#define HM_EXT_HELP (HM_MSG_BASE + 0x03)      // the active window's extended help panel
+#define HM_DISPLAY_HELP (HM_MSG_BASE + 0x02)           // mp1 panel id, mp2 HM_RESOURCEID
+#define HM_EXT_HELP (HM_MSG_BASE + 0x03)               // the active window's extended help panel
 #define HM_SET_HELP_WINDOW_TITLE (HM_MSG_BASE + 0x04)  // mp1 PSZ
 #define HM_SET_SHOW_PANEL_ID (HM_MSG_BASE + 0x05)      // mp1 CMIC_*
 #define HM_HELP_INDEX (HM_MSG_BASE + 0x06)
@@ -70,12 +70,12 @@ typedef struct _HELPINIT {
 #define HMERR_INVALID_DESTROY_HELP_INST 0x00001004
 #define HMERR_NO_HELP_INST_IN_CHAIN 0x00001005
 #define HMERR_INVALID_HELP_INSTANCE_HDL 0x00001006
-#define HMERR_OPEN_LIB_FILE 0x0000100B     // a help file is missing or cannot be read
-#define HMERR_READ_LIB_FILE 0x0000100C     // a help file is damaged or not a help file
-#define HMERR_PANEL_NOT_FOUND 0x00001020   // no panel of that id (or names are not supported)
-#define HMERR_NO_EXT_HELP 0x00001021       // the active window has no extended help panel
+#define HMERR_OPEN_LIB_FILE 0x0000100B    // a help file is missing or cannot be read
+#define HMERR_READ_LIB_FILE 0x0000100C    // a help file is damaged or not a help file
+#define HMERR_PANEL_NOT_FOUND 0x00001020  // no panel of that id (or names are not supported)
+#define HMERR_NO_EXT_HELP 0x00001021      // the active window has no extended help panel
 #define HMERR_INVALID_PARAMETER 0x00001022
-#define HMERR_NO_HELP_WINDOW 0x00001023    // the help window could not be shown
+#define HMERR_NO_HELP_WINDOW 0x00001023  // the help window could not be shown
 
 HWND WinCreateHelpInstance(HAB hab, PHELPINIT phinitHMInitStructure);
 BOOL WinDestroyHelpInstance(HWND hwndHelpInstance);

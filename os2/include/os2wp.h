@@ -72,8 +72,8 @@ typedef struct _SWCNTRL {
   HPROGRAM hprog;
   PID idProcess;
   ULONG idSession;
-  ULONG uchVisibility;  // SWL_VISIBLE, SWL_INVISIBLE, SWL_GRAYED
-  ULONG fbJump;         // SWL_JUMPABLE, SWL_NOTJUMPABLE
+  ULONG uchVisibility;           // SWL_VISIBLE, SWL_INVISIBLE, SWL_GRAYED
+  ULONG fbJump;                  // SWL_JUMPABLE, SWL_NOTJUMPABLE
   CHAR szSwtitle[MAXNAMEL + 4];  // cut at a character boundary to fit
   ULONG bProgType;
 } SWCNTRL, *PSWCNTRL;

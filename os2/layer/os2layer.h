@@ -158,7 +158,8 @@ std::string UpperCase(std::string_view text);
 // session of its own, with the NAME=value entries of extraEnv added to the
 // environment, and does not wait for it. A program that ends within graceMs
 // with a failure counts as a failed start (ERROR_SMG_START_FAILED); one that
-// cannot be run gives 2. The process id goes to *pid when given.
+// cannot be run gives 2. DELVIX_START_GRACE_MS replaces graceMs (slow
+// machines, tests). The process id goes to *pid when given.
 APIRET StartDetachedProgram(const std::vector<std::string>& argv,
                             const std::vector<std::string>& extraEnv, int graceMs,
                             int* pid = nullptr);

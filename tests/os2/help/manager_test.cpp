@@ -1,0 +1,176 @@
+// The help manager's calls and messages, headless: the view that the help
+// window would show is what the tests read back.
+#include <os2.h>
+
+#include <filesystem>
+
+#include "help_viewer.h"
+#include "os2/fixture.h"
+
+using os2help::CurrentView;
+using os2help::HelpView;
+using os2help::ViewKind;
+
+namespace {
+
+class HelpManagerTest : public LayerFixture {
+ protected:
+  void SetUp() override {
+    LayerFixture::SetUp();
+    hab = WinInitialize(0);
+    ASSERT_NE(hab, 0u);
+    hmq = WinCreateMsgQueue(hab, 0);
+    ASSERT_NE(hmq, 0u);
+    MakeDir("c/HELP");
+    std::filesystem::copy_file(SAMPLE_HELP, Host("c/HELP/Sample.hlp"));
+  }
+  void TearDown() override {
+    if (hmq) WinDestroyMsgQueue(hmq);
+    if (hab) WinTerminate(hab);
+    LayerFixture::TearDown();
+  }
+
+  HWND Create(const char* library, ULONG* rc = nullptr) {
+    HELPINIT init{};
+    init.cb = 44;
+    init.phtHelpTable = HELPTABLE_RESOURCE(7000);  // the program holds no such table
+    init.pszHelpWindowTitle = const_cast<PSZ>("Finder Help");
+    init.pszHelpLibraryName = const_cast<PSZ>(library);
+    init.ulReturnCode = 12345;
+    HWND h = WinCreateHelpInstance(hab, &init);
+    if (rc) *rc = init.ulReturnCode;
+    return h;
+  }
+
+  ULONG Send(HWND help, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr) {
+    return LONGFROMMR(WinSendMsg(help, msg, mp1, mp2));
+  }
+
+  HAB hab = 0;
+  HMQ hmq = 0;
+};
+
+}  // namespace
+
+TEST_F(HelpManagerTest, ShowsPanelsContentsAndIndex) {
+  ULONG rc = 1;
+  HWND help = Create("C:\\help\\sample.HLP", &rc);
+  ASSERT_NE(help, 0u);
+  EXPECT_EQ(rc, 0u);
+  HelpView view;
+  EXPECT_FALSE(CurrentView(help, view));  // nothing shown before a request
+
+  EXPECT_EQ(Send(help, HM_DISPLAY_HELP, MPFROMSHORT(120), MPFROMSHORT(HM_RESOURCEID)), 0u);
+  ASSERT_TRUE(CurrentView(help, view));
+  EXPECT_EQ(view.kind, ViewKind::Panel);
+  EXPECT_EQ(view.panel, 120);
+
+  // A missing panel is an error and leaves the window as it was.
+  EXPECT_EQ(Send(help, HM_DISPLAY_HELP, MPFROMSHORT(4711), MPFROMSHORT(HM_RESOURCEID)),
+            static_cast<ULONG>(HMERR_PANEL_NOT_FOUND));
+  EXPECT_EQ(Send(help, HM_DISPLAY_HELP, MPFROMP("intro"), MPFROMSHORT(HM_PANELNAME)),
+            static_cast<ULONG>(HMERR_PANEL_NOT_FOUND));
+  ASSERT_TRUE(CurrentView(help, view));
+  EXPECT_EQ(view.panel, 120);
+
+  EXPECT_EQ(Send(help, HM_HELP_INDEX), 0u);
+  ASSERT_TRUE(CurrentView(help, view));
+  EXPECT_EQ(view.kind, ViewKind::Index);
+  EXPECT_EQ(Send(help, HM_HELP_CONTENTS), 0u);
+  ASSERT_TRUE(CurrentView(help, view));
+  EXPECT_EQ(view.kind, ViewKind::Contents);
+
+  EXPECT_EQ(Send(help, HM_DISMISS_WINDOW), 0u);
+  EXPECT_FALSE(CurrentView(help, view));
+  EXPECT_TRUE(WinDestroyHelpInstance(help));
+  EXPECT_FALSE(WinDestroyHelpInstance(help));
+}
+
+TEST_F(HelpManagerTest, MissingOrDamagedFilesGiveNoInstance) {
+  MakeFile("c/HELP/Broken.hlp", "this is not a help file");
+  struct Case {
+    const char* library;
+    ULONG rc;
+  } cases[] = {
+      {"C:\\HELP\\NONE.HLP", HMERR_OPEN_LIB_FILE},
+      {"Q:\\HELP\\SAMPLE.HLP", HMERR_OPEN_LIB_FILE},
+      {"", HMERR_OPEN_LIB_FILE},
+      {"C:\\HELP\\BROKEN.HLP", HMERR_READ_LIB_FILE},
+      {"C:\\HELP\\SAMPLE.HLP C:\\HELP\\NONE.HLP", HMERR_OPEN_LIB_FILE},
+  };
+  for (const auto& c : cases) {
+    ULONG rc = 0;
+    EXPECT_EQ(Create(c.library, &rc), 0u) << c.library;
+    EXPECT_EQ(rc, c.rc) << c.library;
+  }
+}
+
+TEST_F(HelpManagerTest, FindsBareNamesAlongHelpAndSwitchesLibraries) {
+  MakeDir("c/OTHER");
+  std::filesystem::copy_file(SAMPLE_HELP, Host("c/OTHER/Second.hlp"));
+  setenv("HELP", (Host("c/NOWHERE") + ":" + Host("c/HELP")).c_str(), 1);
+  ULONG rc = 1;
+  HWND help = Create("SAMPLE.HLP", &rc);
+  unsetenv("HELP");
+  ASSERT_NE(help, 0u) << rc;
+
+  EXPECT_EQ(Send(help, HM_SET_HELP_LIBRARY_NAME, MPFROMP("C:\\OTHER\\MISSING.HLP")),
+            static_cast<ULONG>(HMERR_OPEN_LIB_FILE));
+  EXPECT_EQ(Send(help, HM_SET_HELP_LIBRARY_NAME, MPFROMP("C:\\OTHER\\SECOND.HLP")), 0u);
+  EXPECT_EQ(Send(help, HM_DISPLAY_HELP, MPFROMSHORT(900), MPFROMSHORT(HM_RESOURCEID)), 0u);
+  WinDestroyHelpInstance(help);
+}
+
+TEST_F(HelpManagerTest, AssociationReachesOwnedAndChildWindows) {
+  HWND help = Create("C:\\HELP\\SAMPLE.HLP");
+  ASSERT_NE(help, 0u);
+  ASSERT_TRUE(WinRegisterClass(hab, "HelpTestClient", WinDefWindowProc, 0, 0));
+  ULONG flags = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_TASKLIST;
+  HWND client = 0;
+  HWND frame =
+      WinCreateStdWindow(HWND_DESKTOP, 0, &flags, "HelpTestClient", "Finder", 0, 0, 0, &client);
+  ASSERT_NE(frame, 0u);
+  HWND dialog = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Owned", 0, 0, 0, 10, 10, frame, HWND_TOP,
+                                7, nullptr, nullptr);
+
+  EXPECT_EQ(WinQueryHelpInstance(frame), 0u);
+  EXPECT_FALSE(WinAssociateHelpInstance(help, 0xDEAD));
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  EXPECT_EQ(WinQueryHelpInstance(frame), help);
+  EXPECT_EQ(WinQueryHelpInstance(client), help);
+  EXPECT_EQ(WinQueryHelpInstance(dialog), help);
+
+  ASSERT_TRUE(WinAssociateHelpInstance(0, frame));
+  EXPECT_EQ(WinQueryHelpInstance(client), 0u);
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  WinDestroyHelpInstance(help);
+  EXPECT_EQ(WinQueryHelpInstance(frame), 0u);
+  WinDestroyWindow(dialog);
+  WinDestroyWindow(frame);
+}
+
+TEST_F(HelpManagerTest, ExtendedHelpComesFromTheHelpTable) {
+  USHORT subtable[] = {2, 501, 110, 0};
+  HELPTABLE table[] = {{42, subtable, 120}, {0, nullptr, 0}};
+  HELPINIT init{};
+  init.phtHelpTable = table;
+  init.pszHelpLibraryName = const_cast<PSZ>("C:\\HELP\\SAMPLE.HLP");
+  HWND help = WinCreateHelpInstance(hab, &init);
+  ASSERT_NE(help, 0u);
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Finder", 0, 0, 0, 100, 100, 0, HWND_TOP, 42,
+                               nullptr, nullptr);
+  HWND other = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Other", 0, 0, 0, 100, 100, 0, HWND_TOP, 43,
+                               nullptr, nullptr);
+  ASSERT_TRUE(WinAssociateHelpInstance(help, other));
+  EXPECT_EQ(Send(help, HM_EXT_HELP), static_cast<ULONG>(HMERR_NO_EXT_HELP));
+
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  EXPECT_EQ(Send(help, HM_EXT_HELP), 0u);
+  HelpView view;
+  ASSERT_TRUE(CurrentView(help, view));
+  EXPECT_EQ(view.kind, ViewKind::Panel);
+  EXPECT_EQ(view.panel, 120);
+  WinDestroyHelpInstance(help);
+  WinDestroyWindow(frame);
+  WinDestroyWindow(other);
+}
