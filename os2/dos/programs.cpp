@@ -29,6 +29,7 @@
 
 #include "commandline.h"
 #include "dirsearch.h"
+#include "spawnattr.h"
 #include "threads.h"
 
 extern char** environ;
@@ -200,16 +201,7 @@ APIRET Spawn(const std::string& host, bool layerProgram, const std::string& argv
   std::vector<char*> envp = Pointers(env);
 
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD}) sigaddset(&defaults, sig);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  os2dos::InitChildSpawnAttributes(attr, POSIX_SPAWN_SETPGROUP);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   std::string cwd = CurrentHostDir();

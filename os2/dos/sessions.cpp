@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "commandline.h"
+#include "spawnattr.h"
 
 extern char** environ;
 
@@ -198,15 +199,7 @@ APIRET StartDetachedProgram(const std::vector<std::string>& argv,
 
   // Its own session: the program outlives this one and ignores its signals.
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD}) sigaddset(&defaults, sig);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr,
-                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  os2dos::InitChildSpawnAttributes(attr, POSIX_SPAWN_SETSID);
   pid_t child = 0;
   int err = posix_spawn(&child, program.c_str(), nullptr, &attr, argp.data(), envp.data());
   posix_spawnattr_destroy(&attr);

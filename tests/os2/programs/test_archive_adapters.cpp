@@ -12,28 +12,12 @@
 
 #include "host_spawn.h"
 #include "layer_run.h"
-#include "os2/fixture.h"
+#include "zip_fixture.h"
 
 namespace {
 
-class ArchiveAdapters : public LayerFixture {
+class ArchiveAdapters : public ZipFixture {
  protected:
-  void SetUp() override {
-    LayerFixture::SetUp();
-    ASSERT_TRUE(layertest::StandOnC());
-  }
-
-  void Zip(const std::string& archive, const std::vector<std::string>& names) {
-    std::vector<std::string> argv{"/usr/bin/zip", "-q", archive};
-    argv.insert(argv.end(), names.begin(), names.end());
-    hostspawn::Options o;
-    o.cwd = Host("c/src");
-    std::filesystem::create_directories(std::filesystem::path(archive).parent_path());
-    hostspawn::Captured run;
-    ASSERT_TRUE(hostspawn::RunCaptured(argv, o, run));
-    ASSERT_EQ(run.code, 0) << run.err;
-  }
-
   std::vector<std::string> Members(const std::string& archive) {
     hostspawn::Captured run;
     EXPECT_TRUE(hostspawn::RunCaptured({"/usr/bin/unzip", "-Z", "-1", archive}, {}, run));

@@ -12,7 +12,7 @@
 
 #include "host_spawn.h"
 #include "layer_run.h"
-#include "os2/fixture.h"
+#include "zip_fixture.h"
 
 namespace {
 
@@ -43,24 +43,8 @@ Row ReadRow(const std::string& line) {
   return r;
 }
 
-class UnzipListing : public LayerFixture {
+class UnzipListing : public ZipFixture {
  protected:
-  void SetUp() override {
-    LayerFixture::SetUp();
-    ASSERT_TRUE(layertest::StandOnC());
-  }
-
-  void Zip(const std::string& archive, const std::vector<std::string>& names) {
-    std::vector<std::string> argv{"/usr/bin/zip", "-q", archive};
-    argv.insert(argv.end(), names.begin(), names.end());
-    hostspawn::Options o;
-    o.cwd = Host("c/src");
-    std::filesystem::create_directories(std::filesystem::path(archive).parent_path());
-    hostspawn::Captured run;
-    ASSERT_TRUE(hostspawn::RunCaptured(argv, o, run));
-    ASSERT_EQ(run.code, 0) << run.err;
-  }
-
   // Lists through cmd.exe with the command line the program builds; returns
   // the listing split into lines, each checked to end in CR LF.
   std::vector<std::string> List(const std::string& os2archive, int expectedCode) {

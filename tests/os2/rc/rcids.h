@@ -32,35 +32,6 @@
 #define ID_EXIT 102
 #define ID_HELP_ITEM 103
 
-// Window constants this test needs that the constant header does not
-// define (yet); the header's own values win when it has them.
-#ifndef ES_LEFT
-#define ES_LEFT 0x0000
-#endif
-#ifndef CBS_SIMPLE
-#define CBS_SIMPLE 0x0001
-#endif
-#ifndef MIS_TEXT
-#define MIS_TEXT 0x0001
-#define MIS_SUBMENU 0x0010
-#define MIS_SEPARATOR 0x0004
-#endif
-#ifndef MIA_CHECKED
-#define MIA_CHECKED 0x2000
-#define MIA_DISABLED 0x4000
-#endif
-#ifndef AF_CHAR
-#define AF_CHAR 0x0001
-#define AF_VIRTUALKEY 0x0002
-#define AF_SCANCODE 0x0004
-#define AF_SHIFT 0x0008
-#define AF_CONTROL 0x0010
-#define AF_ALT 0x0020
-#define AF_LONEKEY 0x0040
-#define AF_SYSCOMMAND 0x0100
-#define AF_HELP 0x0200
-#endif
-
 typedef struct _UNUSED_BY_SCRIPTS {
   int a;
 } UNUSED_BY_SCRIPTS;
