@@ -41,31 +41,40 @@ long OffsetAt(time_t t) {
 }
 
 // localtime_r takes a lock and is the dearest part of a listing entry, so the
-// offset from UTC is cached per hour: a slot is used only when the offset is
-// the same at both ends of its hour (no transition inside it).
-struct OffsetCache {
-  struct Slot {
-    int64_t hour = INT64_MIN;
-    long offset = 0;
-  };
-  std::array<Slot, 64> slots;
-
+// offset from UTC is cached per day for the whole process: a day is cached
+// only when the offset is the same at both of its ends (no transition inside
+// it). A slot holds the day and its offset in one word, so that threads share
+// the cache without a lock; the day is stored plus one, 0 marks a free slot.
+class OffsetCache {
+ public:
   bool Lookup(int64_t seconds, long& offset) {
-    int64_t hour = seconds >= 0 ? seconds / 3600 : (seconds - 3599) / 3600;
-    Slot& s = slots[static_cast<size_t>(hour) & 63];
-    if (s.hour == hour) {
-      offset = s.offset;
+    if (seconds < 0 || seconds / 86400 >= kMaxDay) return false;
+    uint64_t day = static_cast<uint64_t>(seconds / 86400);
+    std::atomic<uint64_t>& slot = slots_[day % kSlots];
+    uint64_t packed = slot.load(std::memory_order_relaxed);
+    if ((packed >> 32) == day + 1) {
+      offset = static_cast<int32_t>(static_cast<uint32_t>(packed));
       return true;
     }
-    long a = OffsetAt(static_cast<time_t>(hour * 3600));
-    long b = OffsetAt(static_cast<time_t>(hour * 3600 + 3599));
+    long a = OffsetAt(static_cast<time_t>(day * 86400));
+    long b = OffsetAt(static_cast<time_t>(day * 86400 + 86399));
     if (a != b) return false;
-    s.hour = hour;
-    s.offset = a;
+    slot.store(((day + 1) << 32) | static_cast<uint32_t>(static_cast<int32_t>(a)),
+               std::memory_order_relaxed);
     offset = a;
     return true;
   }
+
+ private:
+  static constexpr int64_t kMaxDay = 0x7FFFFFFF;
+  static constexpr size_t kSlots = 8192;  // over 22 years of distinct days
+  std::array<std::atomic<uint64_t>, kSlots> slots_{};
 };
+
+OffsetCache& Offsets() {
+  static OffsetCache* cache = new OffsetCache;  // outlives static teardown
+  return *cache;
+}
 
 }  // namespace
 
@@ -198,12 +207,11 @@ APIRET ApplyAttributes(int fd, const std::string& host, std::string_view name, U
 }
 
 void PackTime(int64_t seconds, FDATE& date, FTIME& time) {
-  thread_local OffsetCache cache;
   long offset;
   int year;
   unsigned month, day;
   int64_t local;
-  if (cache.Lookup(seconds, offset)) {
+  if (Offsets().Lookup(seconds, offset)) {
     local = seconds + offset;
   } else {
     local = seconds + OffsetAt(static_cast<time_t>(seconds));
@@ -268,9 +276,23 @@ EntryFacts FactsOf(const struct statx& sx, std::string_view name, ULONG stored) 
   EntryFacts f;
   int64_t birth = (sx.stx_mask & STATX_BTIME) && sx.stx_btime.tv_sec != 0 ? sx.stx_btime.tv_sec
                                                                           : sx.stx_mtime.tv_sec;
-  PackTime(birth, f.creationDate, f.creationTime);
-  PackTime(sx.stx_atime.tv_sec, f.accessDate, f.accessTime);
+  // The three times are often the same second: each is packed once.
   PackTime(sx.stx_mtime.tv_sec, f.writeDate, f.writeTime);
+  if (sx.stx_atime.tv_sec == sx.stx_mtime.tv_sec) {
+    f.accessDate = f.writeDate;
+    f.accessTime = f.writeTime;
+  } else {
+    PackTime(sx.stx_atime.tv_sec, f.accessDate, f.accessTime);
+  }
+  if (birth == sx.stx_mtime.tv_sec) {
+    f.creationDate = f.writeDate;
+    f.creationTime = f.writeTime;
+  } else if (birth == sx.stx_atime.tv_sec) {
+    f.creationDate = f.accessDate;
+    f.creationTime = f.accessTime;
+  } else {
+    PackTime(birth, f.creationDate, f.creationTime);
+  }
   bool dir = S_ISDIR(sx.stx_mode);
   f.size = dir ? 0 : static_cast<int64_t>(sx.stx_size);
   f.alloc = dir ? 0 : static_cast<int64_t>(sx.stx_blocks) * 512;

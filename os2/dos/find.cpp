@@ -1,8 +1,11 @@
 // DosFindFirst, DosFindNext, DosFindClose: directory listings with OS/2
 // attribute masks and wildcard masks.
 //
-// A listing is read whole at DosFindFirst (one statx and one xattr read per
-// entry) and then handed out record by record. The directory walker lists
+// A listing takes its names whole at DosFindFirst and then hands them out
+// record by record. The facts of each entry (one statx and one xattr read)
+// are gathered ahead of the caller by a few helper threads, in listing order;
+// a record is handed out once its entry's facts are there, so that records
+// are the same as if the caller had read them itself. The directory walker lists
 // each directory twice, first everything, then its subdirectories: the
 // complete listing of the first pass is kept per thread and serves the
 // second pass when the directory did not change in between.
@@ -16,19 +19,26 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <os2layer.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <ctime>
+#include <deque>
 #include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "attrtime.h"
@@ -44,14 +54,24 @@ std::atomic<uint64_t> namespaceGeneration{0};
 struct Entry {
   std::string name;
   struct statx sx;
-  ULONG stored = 0;       // bits of user.DOSATTRIB
-  bool dotEntry = false;  // "." or ".."
+  ULONG stored = 0;                 // bits of user.DOSATTRIB
+  bool dotEntry = false;            // "." or ".."
+  unsigned char type = DT_UNKNOWN;  // what the directory says the entry is
 };
+
+// Where the facts of an entry stand.
+enum EntryState : uint8_t { kPending, kReady, kLeftOut };
+
+struct StatJob;
 
 struct Listing {
   std::string hostDir;
   std::vector<Entry> entries;
   bool complete = false;  // every name, not only those of one mask
+  // One state per entry while its facts are gathered; empty when all were
+  // there from the start.
+  std::unique_ptr<std::atomic<uint8_t>[]> states;
+  std::shared_ptr<StatJob> job;
 };
 
 struct DirIdentity {
@@ -159,10 +179,278 @@ bool IsMountRoot(const struct statx& sx) {
          (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
 
-// Reads the entries of a directory that match mask (every entry for "*" and
-// "*.*"). dirSx is the directory's own statx. Takes over dirFd and closes it.
+// Gathers the facts of one entry of the directory dirFd: false when the entry
+// is left out (gone, dangling, a link to a directory, another file system).
+bool StatEntry(int dirFd, const struct statx& dirSx, const std::string& hostDir, Entry& e,
+               std::atomic<bool>& xattrs) {
+  const char* name = e.name.c_str();
+  // A link is listed as what it points to: one statx that follows it.
+  bool link = e.type == DT_LNK;
+  int flags = kStatxFlags | (link || e.type == DT_UNKNOWN ? 0 : AT_SYMLINK_NOFOLLOW);
+  if (statx(dirFd, name, flags, kStatxMask, &e.sx) != 0) return false;  // gone or dangling
+  if (S_ISDIR(e.sx.stx_mode)) {
+    if (link) return false;
+    if (e.type == DT_UNKNOWN) {
+      struct statx own;
+      if (statx(dirFd, name, kStatxFlags | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &own) != 0 ||
+          S_ISLNK(own.stx_mode))
+        return false;
+    }
+    if (!SameDevice(e.sx, dirSx) || IsMountRoot(e.sx)) return false;
+  }
+  if (xattrs.load(std::memory_order_relaxed)) {
+    std::string path = hostDir == "/" ? std::string() : hostDir;
+    path += '/';
+    path += e.name;
+    bool supported = true;
+    e.stored = ReadStoredAttributesAt(dirFd, name, path, &supported);
+    if (!supported) xattrs.store(false, std::memory_order_relaxed);
+  }
+  return true;
+}
+
+// The facts of a listing's entries, gathered by whoever claims an entry
+// first: the helper threads or the thread that lists.
+struct StatJob {
+  std::weak_ptr<Listing> listing;  // a listing nobody holds needs no facts
+  std::atomic<int> dirFd{-1};
+  struct statx dirSx;
+  std::atomic<size_t> nextClaim{0};
+  std::atomic<size_t> done{0};
+  size_t first = 0, total = 0;  // the entries [first, total) need facts
+  std::atomic<bool> xattrs{true};
+
+  ~StatJob() {
+    if (int fd = dirFd.exchange(-1); fd >= 0) close(fd);
+  }
+
+  // Claims and gathers the next entry; false when none is left.
+  bool RunOne() {
+    size_t i = nextClaim.fetch_add(1, std::memory_order_relaxed);
+    if (i >= total) return false;
+    auto held = listing.lock();
+    if (held) {
+      Entry& e = held->entries[i];
+      bool kept = StatEntry(dirFd.load(std::memory_order_relaxed), dirSx, held->hostDir, e, xattrs);
+      held->states[i].store(kept ? kReady : kLeftOut, std::memory_order_release);
+    }
+    // The last one closes the directory: no claimer uses it any more.
+    if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == total - first)
+      if (int fd = dirFd.exchange(-1); fd >= 0) close(fd);
+    return true;
+  }
+};
+
+// The names of a directory, read ahead of its listing.
+struct NameEntry {
+  std::string name;
+  unsigned char type = DT_UNKNOWN;
+};
+struct DirNames {
+  std::vector<NameEntry> names;
+  DirIdentity identity;  // the directory before its names were read
+  uint64_t generation = 0;
+  std::chrono::steady_clock::time_point readAt;
+};
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+// The names of a directory stream that an OS/2 path can carry. Closes dir.
+std::vector<NameEntry> ReadNames(DIR* dir) {
+  std::vector<NameEntry> names;
+  while (dirent* d = readdir(dir)) {
+    if (IsDotOrDotDot(d->d_name) || !os2layer::IsExpressibleName(d->d_name)) continue;
+    names.push_back(NameEntry{d->d_name, d->d_type});
+  }
+  closedir(dir);
+  return names;
+}
+
+constexpr unsigned kDirMask = kStatxMask | STATX_NLINK | STATX_CTIME;
+
+// The helper threads, shared by every listing of the process. They only call
+// the host, never the layer, so they are no threads of the program. Besides
+// the facts of entries, they read ahead the names of the subdirectories of
+// complete listings, which a walk through the tree lists next; only names
+// are read ahead, never facts, so that no record is older than its listing.
+class StatHelpers {
+ public:
+  static StatHelpers& Get() {
+    static StatHelpers* helpers = new StatHelpers;  // outlives static teardown
+    return *helpers;
+  }
+
+  // Hands a job to the helpers; false when there are none (they could not
+  // be started), the caller then gathers the facts alone.
+  bool Submit(std::shared_ptr<StatJob> job) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!Started()) return false;
+      jobs_.push_back(std::move(job));
+    }
+    wake_.notify_all();
+    return true;
+  }
+
+  // Asks for the names of these directories, the first one first.
+  void ReadAhead(std::vector<std::string> dirs) {
+    if (dirs.empty()) return;
+    {
+      std::lock_guard lock(mutex_);
+      if (!Started()) return;
+      for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
+        if (ahead_.count(*it)) continue;
+        std::erase(wanted_, *it);
+        wanted_.push_back(std::move(*it));
+      }
+      if (wanted_.size() > kMaxWanted)
+        wanted_.erase(wanted_.begin(), wanted_.end() - kMaxWanted);  // the oldest wishes go
+    }
+    wake_.notify_one();
+  }
+
+  // The names read ahead for hostDir, when the directory is still as it was
+  // then (same identity, no change by this process, not too old); each read
+  // serves once.
+  std::shared_ptr<DirNames> TakeNames(const std::string& hostDir, const DirIdentity& identity,
+                                      uint64_t generation,
+                                      std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    auto it = ahead_.find(hostDir);
+    if (it == ahead_.end()) return nullptr;
+    std::shared_ptr<DirNames> names = std::move(it->second);
+    ahead_.erase(it);
+    if (names->identity != identity || names->generation != generation ||
+        now - names->readAt >= kCacheLifetime)
+      return nullptr;
+    return names;
+  }
+
+ private:
+  // Enough to keep one lister fed; more only compete for the same directory.
+  static constexpr unsigned kMaxHelpers = 6;
+  static constexpr size_t kMaxWanted = 256;
+  static constexpr size_t kMaxAhead = 256;
+  // Longer than the coarsest clock tick of the host's file time stamps.
+  static constexpr int64_t kSettledNs = 50'000'000;
+
+  bool Started() {
+    if (started_) return count_ > 0;
+    started_ = true;
+    unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 2u, kMaxHelpers + 1) - 1;
+    try {
+      for (; count_ < wanted; ++count_) std::thread([this] { Run(); }).detach();
+    } catch (...) {
+      // Fewer helpers, or none: listings still work.
+    }
+    return count_ > 0;
+  }
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return !jobs_.empty() || !wanted_.empty(); });
+      if (!jobs_.empty()) {
+        // Facts first: a lister waits for them now.
+        std::shared_ptr<StatJob> job = jobs_.front();
+        lock.unlock();
+        while (job->RunOne()) {
+        }
+        lock.lock();
+        if (!jobs_.empty() && jobs_.front() == job) jobs_.pop_front();
+        continue;
+      }
+      std::string dir = std::move(wanted_.back());
+      wanted_.pop_back();
+      lock.unlock();
+      std::shared_ptr<DirNames> names = ReadNamesAhead(dir);
+      lock.lock();
+      if (!names) continue;
+      if (ahead_.size() >= kMaxAhead) ahead_.erase(ahead_.begin());
+      ahead_[std::move(dir)] = std::move(names);
+    }
+  }
+
+  static std::shared_ptr<DirNames> ReadNamesAhead(const std::string& hostDir) {
+    try {
+      auto names = std::make_shared<DirNames>();
+      // Taken before the directory is read: a change during the read makes
+      // both stale.
+      names->generation = namespaceGeneration.load();
+      names->readAt = std::chrono::steady_clock::now();
+      int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) return nullptr;
+      struct statx sx;
+      if (statx(fd, "", AT_EMPTY_PATH | kStatxFlags, kDirMask, &sx) != 0) {
+        close(fd);
+        return nullptr;
+      }
+      // A directory changed within the last clock tick could change again
+      // with the same time stamps, and its identity would not show it: its
+      // names are read when they are listed.
+      timespec now{};
+      clock_gettime(CLOCK_REALTIME, &now);
+      int64_t sinceChangeNs =
+          (static_cast<int64_t>(now.tv_sec) - sx.stx_ctime.tv_sec) * 1000000000 +
+          (now.tv_nsec - static_cast<int64_t>(sx.stx_ctime.tv_nsec));
+      if (sinceChangeNs < kSettledNs) {
+        close(fd);
+        return nullptr;
+      }
+      names->identity = IdentityOf(sx);
+      DIR* dir = fdopendir(fd);
+      if (!dir) {
+        close(fd);
+        return nullptr;
+      }
+      names->names = ReadNames(dir);
+      return names;
+    } catch (...) {
+      return nullptr;  // out of memory: the lister reads the names itself
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<StatJob>> jobs_;
+  std::vector<std::string> wanted_;  // a stack: the last wish is read first
+  std::map<std::string, std::shared_ptr<DirNames>> ahead_;
+  bool started_ = false;
+  unsigned count_ = 0;
+};
+
+// Subdirectories of a listing read ahead for the walk that lists them next.
+constexpr size_t kReadAheadDirs = 32;
+
+// Listings shorter than this are gathered by the lister alone: waking the
+// helpers would cost more than it saves.
+constexpr size_t kHelpedListing = 16;
+
+// Waits until the facts of entry i are there, gathering other entries of the
+// listing meanwhile. True when the entry is kept.
+bool EntryReady(const Listing& listing, size_t i) {
+  if (!listing.states) return true;
+  uint8_t state = listing.states[i].load(std::memory_order_acquire);
+  for (unsigned round = 0; state == kPending; ++round) {
+    if (!listing.job->RunOne()) {
+      // Entry i is in a helper's hands: it takes about one statx.
+      if (round > 64) sched_yield();
+    }
+    state = listing.states[i].load(std::memory_order_acquire);
+  }
+  return state == kReady;
+}
+
+// Reads the names of a directory that match mask (every name for "*" and
+// "*.*") and starts gathering their facts; ahead, when given, holds the
+// names read ahead. dirSx is the directory's own statx. Takes over dirFd and
+// closes it.
 APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& dirSx, bool withDots,
-                   std::string_view mask, Listing& out) {
+                   std::string_view mask, DirNames* ahead,
+                   const std::shared_ptr<Listing>& listing) {
+  Listing& out = *listing;
   out.hostDir = hostDir;
   out.complete = MatchesEverything(mask);
   if (withDots) {
@@ -176,46 +464,53 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
       out.entries.push_back(std::move(dot));
     }
   }
-  DIR* dir = fdopendir(dirFd);
-  if (dir == nullptr) {
-    APIRET rc = os2layer::ApiRetFromErrno(errno);
-    close(dirFd);
-    return rc;
+  int statFd = dirFd;
+  std::vector<NameEntry> names;
+  if (ahead) {
+    names = std::move(ahead->names);
+  } else {
+    // The helpers keep a descriptor of their own: the listing's stream ends
+    // here, their statx calls go on after it.
+    statFd = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = statFd < 0 ? nullptr : fdopendir(dirFd);
+    if (dir == nullptr) {
+      APIRET rc = os2layer::ApiRetFromErrno(errno);
+      close(dirFd);
+      if (statFd >= 0) close(statFd);
+      return rc;
+    }
+    names = ReadNames(dir);
   }
-  std::string path = hostDir == "/" ? std::string() : hostDir;
-  path += '/';
-  const size_t dirLength = path.size();
-  bool xattrs = true;
-  while (dirent* d = readdir(dir)) {
-    const char* name = d->d_name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-    std::string_view nameView(name);
-    if (!os2layer::IsExpressibleName(nameView)) continue;
-    if (!out.complete && !MatchMask(mask, nameView)) continue;
+  const size_t first = out.entries.size();
+  std::vector<std::string> subdirs;
+  std::string prefix = hostDir == "/" ? std::string() : hostDir;
+  prefix += '/';
+  for (NameEntry& n : names) {
+    if (!out.complete && !MatchMask(mask, n.name)) continue;
+    if (out.complete && n.type == DT_DIR && subdirs.size() < kReadAheadDirs)
+      subdirs.push_back(prefix + n.name);
     Entry e;
-    // A link is listed as what it points to: one statx that follows it.
-    bool link = d->d_type == DT_LNK;
-    int flags = kStatxFlags | (link || d->d_type == DT_UNKNOWN ? 0 : AT_SYMLINK_NOFOLLOW);
-    if (statx(dirFd, name, flags, kStatxMask, &e.sx) != 0) continue;  // gone or dangling
-    if (S_ISDIR(e.sx.stx_mode)) {
-      if (link) continue;
-      if (d->d_type == DT_UNKNOWN) {
-        struct statx own;
-        if (statx(dirFd, name, kStatxFlags | AT_SYMLINK_NOFOLLOW, STATX_TYPE, &own) != 0 ||
-            S_ISLNK(own.stx_mode))
-          continue;
-      }
-      if (!SameDevice(e.sx, dirSx) || IsMountRoot(e.sx)) continue;
-    }
-    if (xattrs) {
-      path.resize(dirLength);
-      path += nameView;
-      e.stored = ReadStoredAttributesAt(dirFd, name, path, &xattrs);
-    }
-    e.name.assign(nameView);
+    e.name = std::move(n.name);
+    e.type = n.type;
     out.entries.push_back(std::move(e));
   }
-  closedir(dir);
+
+  auto job = std::make_shared<StatJob>();
+  job->listing = listing;
+  job->dirFd = statFd;
+  job->dirSx = dirSx;
+  job->first = first;
+  job->nextClaim = first;
+  job->total = out.entries.size();
+  out.states = std::make_unique<std::atomic<uint8_t>[]>(out.entries.size());
+  for (size_t i = 0; i < out.entries.size(); ++i)
+    out.states[i].store(i < first ? kReady : kPending, std::memory_order_relaxed);
+  out.job = job;
+  if (job->total - first < kHelpedListing || !StatHelpers::Get().Submit(job)) {
+    while (job->RunOne()) {
+    }
+  }
+  StatHelpers::Get().ReadAhead(std::move(subdirs));
   return NO_ERROR;
 }
 
@@ -299,12 +594,19 @@ APIRET FillRecords(Search& s, PVOID buf, ULONG cbBuf, PULONG count) {
   BYTE* out = static_cast<BYTE*>(buf);
   const auto& entries = s.listing->entries;
   const size_t header = HeaderSize(s.level);
-  bool large = LargeFileSupport();
+  // Asked for only when a size needs it: the answer reads the environment.
+  std::optional<bool> large;
+  auto largeFor = [&large](const Entry& e) {
+    constexpr uint64_t kTwoGiB = uint64_t{1} << 31;
+    if (!large && (e.sx.stx_size >= kTwoGiB || e.sx.stx_blocks * 512 >= kTwoGiB))
+      large = LargeFileSupport();
+    return large.value_or(false);
+  };
   size_t used = 0, last = 0;
   ULONG filled = 0;
   while (filled < wanted && s.next < entries.size()) {
     const Entry& e = entries[s.next];
-    if (!Admitted(s, e)) {
+    if (!EntryReady(*s.listing, s.next) || !Admitted(s, e)) {
       ++s.next;
       continue;
     }
@@ -315,16 +617,16 @@ APIRET FillRecords(Search& s, PVOID buf, ULONG cbBuf, PULONG count) {
     }
     switch (s.level) {
       case FIL_STANDARD:
-        PutRecord<FILEFINDBUF3>(out + used, e, s.listing->hostDir, large);
+        PutRecord<FILEFINDBUF3>(out + used, e, s.listing->hostDir, largeFor(e));
         break;
       case FIL_QUERYEASIZE:
-        PutRecord<FILEFINDBUF4>(out + used, e, s.listing->hostDir, large);
+        PutRecord<FILEFINDBUF4>(out + used, e, s.listing->hostDir, largeFor(e));
         break;
       case FIL_STANDARDL:
-        PutRecord<FILEFINDBUF3L>(out + used, e, s.listing->hostDir, large);
+        PutRecord<FILEFINDBUF3L>(out + used, e, s.listing->hostDir, largeFor(e));
         break;
       default:
-        PutRecord<FILEFINDBUF4L>(out + used, e, s.listing->hostDir, large);
+        PutRecord<FILEFINDBUF4L>(out + used, e, s.listing->hostDir, largeFor(e));
         break;
     }
     if (filled > 0) {
@@ -387,7 +689,6 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask,
   APIRET rc = os2layer::HostPathFromOs2(os2Dir, os2layer::Lookup::Existing, hostDir);
   if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_PATH_NOT_FOUND;
   if (rc != NO_ERROR) return rc;
-  constexpr unsigned kDirMask = kStatxMask | STATX_NLINK | STATX_CTIME;
   uint64_t generation = namespaceGeneration.load();
   auto now = std::chrono::steady_clock::now();
   ListingCache& cache = lastListing;
@@ -411,7 +712,8 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask,
   }
   auto fresh = std::make_shared<Listing>();
   bool root = os2Dir.size() <= 3;
-  rc = ReadListing(fd, hostDir, dirSx, !root, mask, *fresh);  // closes fd
+  auto ahead = StatHelpers::Get().TakeNames(hostDir, IdentityOf(dirSx), generation, now);
+  rc = ReadListing(fd, hostDir, dirSx, !root, mask, ahead.get(), fresh);  // closes fd
   if (rc != NO_ERROR) return rc;
   if (fresh->complete) {
     cache.listing = fresh;

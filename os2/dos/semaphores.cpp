@@ -3,11 +3,14 @@
 // semaphores ("\SEM32\...", compared without regard to case) are process-wide:
 // opening a name gives the handle of the existing semaphore and counts the
 // open. All state lives under the layer's one wait lock, so that waits, kills
-// and the end of an owner thread are seen together.
+// and the end of an owner thread are seen together. Each semaphore knows the
+// threads that wait on it: a post wakes those (an event) or the first of
+// them (a mutex), never the rest of the process.
 #include <os2.h>
 #include <os2layer.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,9 +30,10 @@ struct Semaphore {
   std::string name;  // upper case; empty for an anonymous semaphore
   ULONG opens = 1;
   ULONG waiters = 0;
-  ULONG posts = 0;                     // event
-  std::shared_ptr<ThreadState> owner;  // mutex: null when free
-  ULONG requests = 0;                  // mutex: recursion depth of the owner
+  std::vector<std::shared_ptr<ThreadState>> sleepers;  // the waiting threads, oldest first
+  ULONG posts = 0;                                     // event
+  std::shared_ptr<ThreadState> owner;                  // mutex: null when free
+  ULONG requests = 0;                                  // mutex: recursion depth of the owner
 };
 
 // Slot i holds handle i + 1; freed slots are reused, so handles stay small.
@@ -149,16 +153,44 @@ APIRET Close(ULONG handle, Semaphore::Kind kind) {
   return NO_ERROR;
 }
 
-// Counts a waiter for as long as it waits, also when the thread ends inside
-// the wait (the count then drops while its stack unwinds).
+// Threads to wake once SyncMutex is released, so that they do not wake up
+// only to wait for the lock.
+class WakeAfterUnlock {
+ public:
+  ~WakeAfterUnlock() {
+    if (first_) first_->parker.Unpark();
+    for (auto& thread : more_) thread->parker.Unpark();
+  }
+  void Add(const std::shared_ptr<ThreadState>& thread) {
+    if (!first_)
+      first_ = thread;  // the usual case, without an allocation
+    else
+      more_.push_back(thread);
+  }
+
+ private:
+  std::shared_ptr<ThreadState> first_;
+  std::vector<std::shared_ptr<ThreadState>> more_;
+};
+
+// Counts a waiter and lists its thread for as long as it waits, also when
+// the thread ends inside the wait (it then leaves while its stack unwinds).
 class WaiterCount {
  public:
-  WaiterCount(std::unique_lock<std::mutex>& lock, Semaphore& sem) : lock_(lock), sem_(sem) {
+  WaiterCount(std::unique_lock<std::mutex>& lock, Semaphore& sem, std::shared_ptr<ThreadState> self)
+      : lock_(lock), sem_(sem), self_(std::move(self)) {
     ++sem_.waiters;
+    sem_.sleepers.push_back(self_);
   }
   ~WaiterCount() {
     if (!lock_.owns_lock()) lock_.lock();
     --sem_.waiters;
+    auto& list = sem_.sleepers;
+    list.erase(std::find(list.begin(), list.end(), self_));
+    // A mutex release wakes one waiter; one that leaves without the mutex
+    // (timed out or killed) hands that wake-up on.
+    if (sem_.kind == Semaphore::Mutex && sem_.owner != self_ && OwnerGone(sem_) && !list.empty())
+      list.front()->parker.Unpark();
   }
   WaiterCount(const WaiterCount&) = delete;
   WaiterCount& operator=(const WaiterCount&) = delete;
@@ -166,6 +198,7 @@ class WaiterCount {
  private:
   std::unique_lock<std::mutex>& lock_;
   Semaphore& sem_;
+  std::shared_ptr<ThreadState> self_;
 };
 
 }  // namespace
@@ -187,13 +220,14 @@ APIRET DosCloseEventSem(HEV hev) { return os2dos::Close(hev, Semaphore::Event); 
 
 APIRET DosPostEventSem(HEV hev) {
   os2layer::CheckPoint();
+  os2dos::WakeAfterUnlock wake;
   std::lock_guard lock(os2dos::SyncMutex());
   auto sem = os2dos::Find(hev, Semaphore::Event);
   if (!sem) return ERROR_INVALID_HANDLE;
   if (sem->posts >= os2dos::kMaxPosts) return ERROR_TOO_MANY_POSTS;
   APIRET rc = sem->posts > 0 ? ERROR_ALREADY_POSTED : NO_ERROR;
   ++sem->posts;
-  os2dos::NotifyWaiters();
+  for (auto& thread : sem->sleepers) wake.Add(thread);
   return rc;
 }
 
@@ -225,7 +259,7 @@ APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout) {
   auto sem = os2dos::Find(hev, Semaphore::Event);
   if (!sem) return ERROR_INVALID_HANDLE;
   if (sem->posts > 0) return NO_ERROR;
-  os2dos::WaiterCount counted(lock, *sem);
+  os2dos::WaiterCount counted(lock, *sem, os2dos::SelfShared());
   bool posted = os2dos::WaitUntil(
       lock, [&] { return sem->posts > 0; }, deadline);
   return posted ? NO_ERROR : ERROR_TIMEOUT;
@@ -253,30 +287,33 @@ APIRET DosRequestMutexSem(HMTX hmtx, ULONG ulTimeout) {
     ++sem->requests;
     return NO_ERROR;
   }
-  if (!os2dos::OwnerGone(*sem)) {
-    os2dos::WaiterCount counted(lock, *sem);
-    if (!os2dos::WaitUntil(
-            lock, [&] { return os2dos::OwnerGone(*sem); }, deadline))
-      return ERROR_TIMEOUT;
-  }
   // An owner that ended or was killed left the mutex behind: the new owner
   // gets it, and is told so.
-  bool ownerDied = sem->owner != nullptr;
-  sem->owner = self;
-  sem->requests = 1;
-  return ownerDied ? ERROR_SEM_OWNER_DIED : NO_ERROR;
+  auto take = [&] {
+    bool ownerDied = sem->owner != nullptr;
+    sem->owner = self;
+    sem->requests = 1;
+    return ownerDied ? ERROR_SEM_OWNER_DIED : NO_ERROR;
+  };
+  if (os2dos::OwnerGone(*sem)) return take();
+  os2dos::WaiterCount counted(lock, *sem, self);
+  if (!os2dos::WaitUntil(
+          lock, [&] { return os2dos::OwnerGone(*sem); }, deadline))
+    return ERROR_TIMEOUT;
+  return take();  // before counted leaves, so that it hands no wake-up on
 }
 
 APIRET DosReleaseMutexSem(HMTX hmtx) {
   os2layer::CheckPoint();
   os2dos::ThreadState& self = os2dos::Self();
+  os2dos::WakeAfterUnlock wake;
   std::lock_guard lock(os2dos::SyncMutex());
   auto sem = os2dos::Find(hmtx, Semaphore::Mutex);
   if (!sem) return ERROR_INVALID_HANDLE;
   if (sem->owner.get() != &self) return ERROR_NOT_OWNER;
   if (--sem->requests == 0) {
     sem->owner.reset();
-    os2dos::NotifyWaiters();
+    if (!sem->sleepers.empty()) wake.Add(sem->sleepers.front());
   }
   return NO_ERROR;
 }

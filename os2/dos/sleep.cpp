@@ -30,7 +30,7 @@ void SleepFor(ULONG ms) {
   auto deadline = DeadlineAfter(ms);
   std::unique_lock lock(SyncMutex());
   WaitUntil(
-      lock, [] { return false; }, deadline);
+      lock, [] { return false; }, deadline, false);
 }
 
 bool Quiet() {

@@ -21,9 +21,11 @@
 #include "threads.h"
 
 #include <dirent.h>
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,7 +53,6 @@ struct Registry {
   TID nextTid = 2;
 
   std::mutex sync;
-  std::condition_variable changed;
   std::deque<TID> ended;  // guarded by sync
   std::atomic<os2layer::SentMessageServer> lastServer{nullptr};
 };
@@ -74,7 +75,8 @@ void MarkEnded(const std::shared_ptr<ThreadState>& state) {
   state->ended = true;
   reg.ended.push_back(state->tid);
   if (reg.ended.size() > kEndedMemory) reg.ended.pop_front();
-  reg.changed.notify_all();
+  // Waits for this thread and for mutexes it owned may go on now.
+  NotifyWaiters();
 }
 
 // Ties a thread's state to the thread: marked ended when the thread ends,
@@ -203,7 +205,77 @@ std::shared_ptr<ThreadState> FindThread(TID tid) {
 
 std::mutex& SyncMutex() { return Reg().sync; }
 
-void NotifyWaiters() { Reg().changed.notify_all(); }
+void NotifyWaiters() {
+  Registry& reg = Reg();
+  // Waking a thread that does not wait only costs it one more look later.
+  std::lock_guard registryLock(reg.mutex);
+  for (auto& [tid, state] : reg.threads) state->parker.Unpark();
+}
+
+namespace {
+
+// Spinning pays off when the waker is about to come (a reply from a thread
+// that runs on another processor): it spares both sides a trip through the
+// kernel. The budget doubles when a spin saw the wake-up and halves when it
+// did not, between these bounds.
+constexpr std::chrono::nanoseconds kMinSpin = std::chrono::microseconds(2);
+constexpr std::chrono::nanoseconds kMaxSpin = std::chrono::microseconds(50);
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield" ::: "memory");
+#endif
+}
+
+// Sleeps while *word holds value, until a wake or the absolute deadline of
+// the monotonic clock (the clock of std::chrono::steady_clock).
+void FutexWait(std::atomic<uint32_t>* word, uint32_t value, std::optional<SteadyTime> deadline) {
+  timespec at{};
+  timespec* timeout = nullptr;
+  if (deadline) {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline->time_since_epoch());
+    if (ns.count() < 0) ns = std::chrono::nanoseconds(0);
+    at.tv_sec = static_cast<time_t>(ns.count() / 1000000000);
+    at.tv_nsec = static_cast<long>(ns.count() % 1000000000);
+    timeout = &at;
+  }
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG,
+          value, timeout, nullptr, FUTEX_BITSET_MATCH_ANY);
+}
+
+void FutexWakeOne(std::atomic<uint32_t>* word) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(word), FUTEX_WAKE | FUTEX_PRIVATE_FLAG, 1, nullptr,
+          nullptr, 0);
+}
+
+}  // namespace
+
+void Parker::Park(std::optional<SteadyTime> deadline, bool spin) {
+  static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+  if (spin) {
+    auto start = std::chrono::steady_clock::now();
+    auto until = start + spinBudget_;
+    if (deadline && *deadline < until) until = *deadline;
+    for (unsigned round = 0;; ++round) {
+      if (state_.load(std::memory_order_acquire) == kWoken) {
+        spinBudget_ = std::min(spinBudget_ * 2, kMaxSpin);
+        return;
+      }
+      CpuRelax();
+      if ((round & 31) == 31 && std::chrono::steady_clock::now() >= until) break;
+    }
+    spinBudget_ = std::max(spinBudget_ / 2, kMinSpin);
+  }
+  uint32_t expected = kArmed;
+  if (!state_.compare_exchange_strong(expected, kSleeping, std::memory_order_acq_rel)) return;
+  FutexWait(&state_, kSleeping, deadline);
+}
+
+void Parker::Unpark() {
+  if (state_.exchange(kWoken, std::memory_order_acq_rel) == kSleeping) FutexWakeOne(&state_);
+}
 
 std::optional<SteadyTime> DeadlineAfter(ULONG ms) {
   if (ms == SEM_INDEFINITE_WAIT) return std::nullopt;
@@ -226,9 +298,9 @@ void ServePendingMessages() {
 }
 
 bool WaitUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready,
-               std::optional<SteadyTime> deadline) {
+               std::optional<SteadyTime> deadline, bool spin) {
   ThreadState& self = Self();
-  Registry& reg = Reg();
+  self.parker.Arm();
   for (;;) {
     bool unwinding = Unwinding(self);
     if (self.killed && !unwinding) {
@@ -243,12 +315,12 @@ bool WaitUntil(std::unique_lock<std::mutex>& lock, const std::function<bool()>& 
       lock.lock();
       continue;
     }
-    if (!deadline) {
-      reg.changed.wait(lock);
-    } else {
-      if (std::chrono::steady_clock::now() >= *deadline) return false;
-      reg.changed.wait_until(lock, *deadline);
-    }
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) return false;
+    lock.unlock();
+    self.parker.Park(deadline, spin);
+    lock.lock();
+    // Armed again with the lock held, before ready() looks once more.
+    self.parker.Arm();
   }
 }
 
@@ -266,7 +338,13 @@ void CheckPoint() {
   if (os2dos::Unwinding(self)) return;
   if (self.killed) os2dos::EndCurrentThread();
   std::unique_lock lock(Reg().sync);
-  while (self.suspended && !self.killed) Reg().changed.wait(lock);
+  for (;;) {
+    self.parker.Arm();
+    if (!self.suspended || self.killed) break;
+    lock.unlock();
+    self.parker.Park(std::nullopt, false);  // parked for long: no spinning
+    lock.lock();
+  }
   if (self.killed) {
     lock.unlock();
     os2dos::EndCurrentThread();
@@ -290,9 +368,11 @@ void SetSentMessageServer(SentMessageServer server) {
 void AlertThread(TID tid) {
   auto state = os2dos::FindThread(tid);
   if (!state) return;
-  std::lock_guard lock(Reg().sync);
-  state->alerted = true;
-  Reg().changed.notify_all();
+  {
+    std::lock_guard lock(Reg().sync);
+    state->alerted = true;
+  }
+  state->parker.Unpark();
 }
 
 }  // namespace os2layer
@@ -346,9 +426,9 @@ APIRET DosKillThread(TID tid) {
   if (!state) return ERROR_INVALID_THREADID;
   std::lock_guard lock(Reg().sync);
   state->killed = true;
-  // Wakes the thread if it waits or is parked, and hands mutexes it owns to
-  // the next requester.
-  Reg().changed.notify_all();
+  // Wakes the thread if it waits or is parked, and every other waiter: the
+  // mutexes it owns go to their next requesters.
+  os2dos::NotifyWaiters();
   return NO_ERROR;
 }
 
@@ -364,9 +444,11 @@ APIRET DosResumeThread(TID tid) {
   os2layer::CheckPoint();
   auto state = os2dos::FindThread(tid);
   if (!state) return ERROR_INVALID_THREADID;
-  std::lock_guard lock(Reg().sync);
-  state->suspended = false;
-  Reg().changed.notify_all();
+  {
+    std::lock_guard lock(Reg().sync);
+    state->suspended = false;
+  }
+  state->parker.Unpark();
   return NO_ERROR;
 }
 

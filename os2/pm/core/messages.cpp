@@ -2,6 +2,7 @@
 #include <os2layer.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "backend.h"
 #include "thread_state.h"
@@ -81,7 +82,12 @@ int NextTimerDelayLocked(ThreadState& ts) {
   return ms < 0 ? 0 : static_cast<int>(ms) + 1;
 }
 
+// Counts the wake-ups of every queue thread, so that a thread that spins
+// before it sleeps (SpinForMessage) sees news without taking its queue's lock.
+std::atomic<uint64_t> wakeCount{0};
+
 void WakeThread(ThreadState& ts, bool sent) {
+  wakeCount.fetch_add(1, std::memory_order_release);
   ts.cv.notify_all();
   if (Backend* b = CurrentBackend(); b && &ts == PmThread()) b->Wake(sent);
 }
@@ -262,6 +268,43 @@ using namespace pm;
 
 namespace {
 
+// Before a queue thread sleeps it watches for wake-ups for a short while: a
+// message that arrives meanwhile (the reply of a busy worker) then costs
+// neither side a trip through the kernel. The while doubles when that paid
+// off and halves when it did not. Called with lock held; true when ready()
+// came to hold.
+template <class Ready>
+bool SpinForMessage(std::unique_lock<std::mutex>& lock, const Ready& ready) {
+  constexpr std::chrono::nanoseconds kMinSpin = std::chrono::microseconds(2);
+  constexpr std::chrono::nanoseconds kMaxSpin = std::chrono::microseconds(50);
+  thread_local std::chrono::nanoseconds budget = std::chrono::microseconds(20);
+  auto until = Clock::now() + budget;
+  uint64_t seen = wakeCount.load(std::memory_order_acquire);
+  lock.unlock();
+  bool got = false;
+  for (unsigned round = 1;; ++round) {
+    uint64_t now = wakeCount.load(std::memory_order_acquire);
+    if (now != seen) {
+      seen = now;
+      lock.lock();
+      if (ready()) {
+        got = true;
+        break;
+      }
+      lock.unlock();
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    if ((round & 31) == 0 && Clock::now() >= until) {
+      lock.lock();
+      break;
+    }
+  }
+  budget = got ? std::min(budget * 2, kMaxSpin) : std::max(budget / 2, kMinSpin);
+  return got || ready();
+}
+
 // Waits for the next message of the calling thread. Returns false only if
 // remove is false and nothing is there (a peek).
 bool NextMessage(ThreadState& ts, QMSG* out, HWND filter, ULONG first, ULONG last, bool remove,
@@ -279,6 +322,7 @@ bool NextMessage(ThreadState& ts, QMSG* out, HWND filter, ULONG first, ULONG las
       if (!wait && !pm) return false;
       if (!pm) {
         auto ready = [&] { return !ts.inbox.empty() || !ts.posted.empty(); };
+        if (delay != 0 && SpinForMessage(lock, ready)) continue;
         if (delay < 0) {
           ts.cv.wait(lock, ready);
         } else {

@@ -416,4 +416,104 @@ TEST_F(Find, ConcurrentWalksSeeTheSameTree) {
   for (int t = 0; t < 4; ++t) EXPECT_EQ(found[t], 20 * 4 * 30) << "thread " << t;
 }
 
+// Listings long enough to have their facts gathered by helper threads give
+// each file's own facts, whether taken one record or many per call.
+TEST_F(Find, LongListingsGiveEachFilesOwnFacts) {
+  constexpr int kFiles = 120;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string rel = "c/W/f" + std::to_string(i) + ".dat";
+    MakeFile(rel, std::string(static_cast<size_t>(i * 7), 'x'));
+    if (i % 5 == 0) SetXattr(rel, "DOSATTRIB", std::string("0x2") + '\0');
+    if (i % 9 == 0) SetModeBits(rel, 0444);
+  }
+  MakeDir("c/W/sub");
+  ASSERT_EQ(symlink("nowhere", Host("c/W/dangling").c_str()), 0);
+  ASSERT_EQ(symlink("sub", Host("c/W/todir").c_str()), 0);
+
+  auto check = [&](const FILEFINDBUF3& rec, const char* how) {
+    FILESTATUS3 st;
+    std::string path = std::string("C:\\W\\") + rec.achName;
+    ASSERT_EQ(DosQueryPathInfo(path.c_str(), FIL_STANDARD, &st, sizeof st), NO_ERROR) << path;
+    EXPECT_EQ(rec.cbFile, st.cbFile) << how << " " << path;
+    EXPECT_EQ(rec.attrFile, st.attrFile) << how << " " << path;
+    EXPECT_EQ(std::memcmp(&rec.fdateLastWrite, &st.fdateLastWrite, sizeof st.fdateLastWrite), 0)
+        << how << " " << path;
+  };
+  const ULONG mask = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+  std::vector<std::string> oneByOne, inBulk;
+  HDIR h = HDIR_CREATE;
+  FILEFINDBUF3 buf;
+  ULONG count = 1;
+  APIRET rc = DosFindFirst("C:\\W\\*.*", &h, mask, &buf, sizeof buf, &count, FIL_STANDARD);
+  for (; rc == NO_ERROR; count = 1, rc = DosFindNext(h, &buf, sizeof buf, &count)) {
+    oneByOne.push_back(buf.achName);
+    if (buf.achName[0] != '.') check(buf, "one by one");
+  }
+  EXPECT_EQ(rc, ERROR_NO_MORE_FILES);
+  DosFindClose(h);
+
+  std::vector<char> big(64 * 1024);
+  h = HDIR_CREATE;
+  count = 500;
+  rc = DosFindFirst("C:\\W\\*.*", &h, mask, big.data(), big.size(), &count, FIL_STANDARD);
+  for (; rc == NO_ERROR; count = 500, rc = DosFindNext(h, big.data(), big.size(), &count)) {
+    const char* at = big.data();
+    for (ULONG i = 0; i < count; ++i) {
+      const auto* rec = reinterpret_cast<const FILEFINDBUF3*>(at);
+      inBulk.push_back(rec->achName);
+      if (rec->achName[0] != '.') check(*rec, "in bulk");
+      at += rec->oNextEntryOffset;
+    }
+  }
+  DosFindClose(h);
+
+  EXPECT_EQ(oneByOne, inBulk) << "the same records in the same order";
+  Names expected{".", "..", "sub"};
+  for (int i = 0; i < kFiles; ++i) expected.insert("f" + std::to_string(i) + ".dat");
+  EXPECT_EQ(Names(oneByOne.begin(), oneByOne.end()), expected) << "links left out";
+  EXPECT_EQ(oneByOne.size(), expected.size());
+}
+
+// The names of subdirectories are read ahead for the walk that lists them
+// next; a change made after that read is never hidden.
+TEST_F(Find, NamesReadAheadNeverHideALaterChange) {
+  for (int i = 0; i < 24; ++i) MakeFile("c/R/sub/f" + std::to_string(i) + ".txt");
+  MakeFile("c/R/top.txt");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* added;    // name expected afterwards, or null
+    const char* removed;  // name expected gone, or null
+  } cases[] = {
+      {"created behind the layer", [&] { MakeFile("c/R/sub/host.txt"); }, "host.txt", nullptr},
+      {"deleted behind the layer", [&] { ASSERT_EQ(unlink(Host("c/R/sub/f1.txt").c_str()), 0); },
+       nullptr, "f1.txt"},
+      {"deleted through the layer", [] { ASSERT_EQ(DosDelete("C:\\R\\sub\\f2.txt"), NO_ERROR); },
+       nullptr, "f2.txt"},
+      {"created through the layer",
+       [] {
+         HFILE hf;
+         ULONG action;
+         ASSERT_EQ(DosOpen("C:\\R\\sub\\made.txt", &hf, &action, 0, FILE_NORMAL,
+                           OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_FAIL_IF_EXISTS,
+                           OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr),
+                   NO_ERROR);
+         DosClose(hf);
+       },
+       "made.txt", nullptr},
+  };
+  const ULONG mask = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+  for (const Case& c : cases) {
+    DosSleep(60);  // the subdirectory has settled: its names may be read ahead
+    Names before = Listed("C:\\R\\sub\\*.*", mask);
+    EXPECT_EQ(Listed("C:\\R\\*.*", mask), (Names{".", "..", "sub", "top.txt"})) << c.what;
+    DosSleep(20);  // time for the read ahead
+    c.change();
+    Names after = Listed("C:\\R\\sub\\*.*", mask);
+    if (c.added) before.insert(c.added);
+    if (c.removed) before.erase(c.removed);
+    EXPECT_EQ(after, before) << c.what;
+  }
+}
+
 }  // namespace

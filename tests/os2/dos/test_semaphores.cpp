@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <vector>
 
 #include "os2/fixture.h"
 
@@ -229,6 +230,89 @@ TEST_F(SemaphoreTest, MutexOfAnEndedOrKilledOwnerGoesToTheNextRequester) {
     }
     EXPECT_EQ(DosCloseMutexSem(m.hmtx), NO_ERROR) << c.what;
   }
+}
+
+// Posts and releases wake only the threads that wait on the semaphore: every
+// waiter of an event, and for a mutex the next requester, also when others
+// give up waiting (timeouts) or are killed meanwhile.
+TEST_F(SemaphoreTest, OnePostReleasesEveryWaiterOfTheEvent) {
+  struct Shared {
+    HEV hev = 0;
+    std::atomic<int> released{0};
+  } shared;
+  ASSERT_EQ(DosCreateEventSem(nullptr, &shared.hev, 0, FALSE), NO_ERROR);
+  HEV other = 0;
+  ASSERT_EQ(DosCreateEventSem(nullptr, &other, 0, FALSE), NO_ERROR);
+  std::vector<int> waiters;
+  for (int i = 0; i < 4; ++i)
+    waiters.push_back(_beginthread(
+        [](void* p) {
+          auto* sh = static_cast<Shared*>(p);
+          if (DosWaitEventSem(sh->hev, 5000) == NO_ERROR) ++sh->released;
+        },
+        nullptr, 0, &shared));
+  DosSleep(20);                                 // they wait by now (or see the post later)
+  EXPECT_EQ(DosPostEventSem(other), NO_ERROR);  // another semaphore releases nobody
+  DosSleep(20);
+  EXPECT_EQ(shared.released.load(), 0);
+  EXPECT_EQ(DosPostEventSem(shared.hev), NO_ERROR);
+  for (int tid : waiters) WaitForThread(tid);
+  EXPECT_EQ(shared.released.load(), 4);
+  EXPECT_EQ(DosCloseEventSem(shared.hev), NO_ERROR);
+  EXPECT_EQ(DosCloseEventSem(other), NO_ERROR);
+}
+
+TEST_F(SemaphoreTest, ContendedMutexReachesEveryRequester) {
+  struct Shared {
+    HMTX hmtx = 0;
+    long counter = 0;  // guarded by hmtx alone
+    std::atomic<int> failures{0};
+    std::atomic<int> quickTakes{0};
+  } shared;
+  ASSERT_EQ(DosCreateMutexSem(nullptr, &shared.hmtx, 0, FALSE), NO_ERROR);
+  constexpr int kRounds = 300;
+  std::vector<int> threads;
+  for (int i = 0; i < 4; ++i)
+    threads.push_back(_beginthread(
+        [](void* p) {
+          auto* sh = static_cast<Shared*>(p);
+          for (int r = 0; r < kRounds; ++r) {
+            // A lost wake-up shows as a timeout, not as a hang.
+            if (DosRequestMutexSem(sh->hmtx, 5000) != NO_ERROR) {
+              ++sh->failures;
+              return;
+            }
+            ++sh->counter;
+            DosReleaseMutexSem(sh->hmtx);
+          }
+        },
+        nullptr, 0, &shared));
+  // Requesters that give up after a millisecond leave while they may just
+  // have been picked for the wake-up of a release.
+  threads.push_back(_beginthread(
+      [](void* p) {
+        auto* sh = static_cast<Shared*>(p);
+        for (int r = 0; r < kRounds; ++r) {
+          if (DosRequestMutexSem(sh->hmtx, 1) != NO_ERROR) continue;
+          ++sh->counter;
+          ++sh->quickTakes;
+          DosReleaseMutexSem(sh->hmtx);
+        }
+      },
+      nullptr, 0, &shared));
+  // One more waiter is killed while it waits behind the main thread.
+  ASSERT_EQ(DosRequestMutexSem(shared.hmtx, 5000), NO_ERROR);
+  int doomed = _beginthread(
+      [](void* p) { DosRequestMutexSem(static_cast<Shared*>(p)->hmtx, SEM_INDEFINITE_WAIT); },
+      nullptr, 0, &shared);
+  DosSleep(10);
+  ASSERT_EQ(DosKillThread(static_cast<TID>(doomed)), NO_ERROR);
+  WaitForThread(doomed);
+  ASSERT_EQ(DosReleaseMutexSem(shared.hmtx), NO_ERROR);
+  for (int tid : threads) WaitForThread(tid);
+  EXPECT_EQ(shared.failures.load(), 0);
+  EXPECT_EQ(shared.counter, 4 * kRounds + shared.quickTakes.load());
+  EXPECT_EQ(DosCloseMutexSem(shared.hmtx), NO_ERROR);
 }
 
 }  // namespace
