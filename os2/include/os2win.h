@@ -392,6 +392,139 @@ BOOL GpiDeleteBitmap(HBITMAP hbm);
 #define TXTBOX_CONCAT 4
 #define TXTBOX_COUNT 5
 
+// ---------------------------------------------------------------------------
+// Controls: owner drawing, menus, notebooks, the clipboard, the file dialog
+
+// WM_DRAWITEM (mp1 = control id, mp2 = POWNERITEM): the owner paints one item
+// and answers TRUE. Clearing fsState and fsStateOld (both) tells the control
+// to add no selection highlight of its own.
+typedef struct _OWNERITEM {
+  HWND hwnd;
+  HPS hps;
+  ULONG fsState;  // non-zero: the item is selected
+  ULONG fsAttribute;
+  ULONG fsStateOld;
+  ULONG fsAttributeOld;
+  RECTL rclItem;    // in the control's window coordinates
+  LONG idItem;      // the item's index
+  uintptr_t hItem;  // the item handle
+} OWNERITEM, *POWNERITEM;
+
+typedef struct _MENUITEM {
+  SHORT iPosition;
+  USHORT afStyle;
+  USHORT afAttribute;
+  USHORT id;
+  HWND hwndSubMenu;
+  uintptr_t hItem;
+} MENUITEM, *PMENUITEM;
+
+// BKN_PAGESELECTEDPENDING carries this in mp2: an owner that sets
+// ulPageIdNew to 0 keeps the current page.
+typedef struct _PAGESELECTNOTIFY {
+  HWND hwndBook;
+  ULONG ulPageIdCur;
+  ULONG ulPageIdNew;
+} PAGESELECTNOTIFY, *PPAGESELECTNOTIFY;
+
+typedef struct _FILEDLG {
+  ULONG cbSize;
+  ULONG fl;  // FDS_*
+  ULONG ulUser;
+  LONG lReturn;  // DID_OK or DID_CANCEL
+  LONG lSRC;     // FDS_SUCCESSFUL or an FDS_ERR_* code
+  PSZ pszTitle;
+  PSZ pszOKButton;
+  PFNWP pfnDlgProc;  // hook: sees WM_INITDLG, the rest goes to WinDefFileDlgProc
+  PSZ pszIType;
+  PSZ* papszITypeList;
+  PSZ pszIDrive;
+  PSZ* papszIDriveList;
+  HMODULE hMod;
+  CHAR szFullFile[CCHMAXPATH];  // in: initial directory, name or pattern; out: the choice
+  PSZ* papszFQFilename;
+  ULONG ulFQFCount;
+  USHORT usDlgId;
+  SHORT x;
+  SHORT y;
+  SHORT sEAType;
+} FILEDLG, *PFILEDLG;
+
+// Control data of an entry field: its text limit in bytes (the default is 32).
+typedef struct _ENTRYFDATA {
+  USHORT cb;
+  USHORT cchEditLimit;
+  USHORT ichMinSel;
+  USHORT ichMaxSel;
+} ENTRYFDATA, *PENTRYFDATA;
+
+// BKM_QUERYTABTEXT: mp2 names the buffer and its size in bytes.
+typedef struct _BOOKTEXT {
+  PSZ pString;
+  ULONG textLen;
+} BOOKTEXT, *PBOOKTEXT;
+
+BOOL WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask);
+
+BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem,
+                  ULONG fs);
+HACCEL WinQueryAccelTable(HAB hab, HWND hwndFrame);
+
+// The clipboard holds a copy of the data handed over: CF_TEXT with
+// CFI_POINTER names a NUL-terminated UTF-8 text that the caller still owns.
+BOOL WinOpenClipbrd(HAB hab);
+BOOL WinCloseClipbrd(HAB hab);
+BOOL WinEmptyClipbrd(HAB hab);
+BOOL WinSetClipbrdData(HAB hab, uintptr_t ulData, ULONG fmt, ULONG rgfFmtInfo);
+uintptr_t WinQueryClipbrdData(HAB hab, ULONG fmt);
+BOOL WinQueryClipbrdFmtInfo(HAB hab, ULONG fmt, PULONG prgfFmtInfo);
+
+HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild);
+MRESULT WinDefFileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+static inline BOOL WinCheckMenuItem(HWND hwndMenu, USHORT id, BOOL fCheck) {
+  return (BOOL)(uintptr_t)WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
+                                     MPFROM2SHORT(MIA_CHECKED, fCheck ? MIA_CHECKED : 0));
+}
+static inline BOOL WinIsMenuItemChecked(HWND hwndMenu, USHORT id) {
+  return (BOOL)(uintptr_t)WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE),
+                                     MPFROMLONG(MIA_CHECKED)) != 0;
+}
+static inline BOOL WinEnableMenuItem(HWND hwndMenu, USHORT id, BOOL fEnable) {
+  return (BOOL)(uintptr_t)WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(id, TRUE),
+                                     MPFROM2SHORT(MIA_DISABLED, fEnable ? 0 : MIA_DISABLED));
+}
+static inline BOOL WinIsMenuItemEnabled(HWND hwndMenu, USHORT id) {
+  return (BOOL)(uintptr_t)WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(id, TRUE),
+                                     MPFROMLONG(MIA_DISABLED)) == 0;
+}
+static inline BOOL WinSetMenuItemText(HWND hwndMenu, USHORT id, PCSZ psz) {
+  return (BOOL)(uintptr_t)WinSendMsg(hwndMenu, MM_SETITEMTEXT, MPFROMSHORT(id),
+                                     MPFROMP((PVOID)psz));
+}
+
+static inline LONG WinQueryLboxCount(HWND hwndLbox) {
+  return (SHORT)SHORT1FROMMR(WinSendMsg(hwndLbox, LM_QUERYITEMCOUNT, 0, 0));
+}
+static inline LONG WinQueryLboxSelectedItem(HWND hwndLbox) {
+  return (SHORT)SHORT1FROMMR(WinSendMsg(hwndLbox, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0));
+}
+static inline LONG WinInsertLboxItem(HWND hwndLbox, LONG index, PCSZ psz) {
+  return (SHORT)SHORT1FROMMR(
+      WinSendMsg(hwndLbox, LM_INSERTITEM, MPFROMSHORT(index), MPFROMP((PVOID)psz)));
+}
+static inline LONG WinDeleteLboxItem(HWND hwndLbox, LONG index) {
+  return (SHORT)SHORT1FROMMR(WinSendMsg(hwndLbox, LM_DELETEITEM, MPFROMSHORT(index), 0));
+}
+static inline LONG WinQueryLboxItemText(HWND hwndLbox, LONG index, PSZ psz, LONG cchMax) {
+  return (SHORT)SHORT1FROMMR(
+      WinSendMsg(hwndLbox, LM_QUERYITEMTEXT, MPFROM2SHORT(index, cchMax), MPFROMP(psz)));
+}
+static inline BOOL WinSetLboxItemText(HWND hwndLbox, LONG index, PCSZ psz) {
+  return (BOOL)(uintptr_t)WinSendMsg(hwndLbox, LM_SETITEMTEXT, MPFROMSHORT(index),
+                                     MPFROMP((PVOID)psz));
+}
+
 #ifdef __cplusplus
 }
 #endif

@@ -81,6 +81,12 @@ BOOL WinSetAccelTable(HAB, HACCEL haccel, HWND hwndFrame) {
   return TRUE;
 }
 
+HACCEL WinQueryAccelTable(HAB, HWND hwndFrame) {
+  std::lock_guard lock(Accels().m);
+  auto it = Accels().frames.find(hwndFrame);
+  return it == Accels().frames.end() ? 0 : it->second;
+}
+
 BOOL WinDestroyAccelTable(HACCEL haccel) {
   std::lock_guard lock(Accels().m);
   return Accels().tables.erase(haccel) ? TRUE : FALSE;
@@ -93,6 +99,14 @@ HWND WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu) {
   if (!FindClass(WC_MENU)) return 0;
   std::vector<os2res::MenuItem> items;
   if (!os2res::LoadMenuTemplate(hmod, idMenu, items)) return 0;
+  // Only a program's frame gets a menu bar; for any other window (a dialog,
+  // the desktop) the menu is a pop-up menu that it owns, shown with
+  // WinPopupMenu.
+  WindowPtr f = FindWindow(hwndFrame);
+  if (!f || f->className != WC_FRAME || f->isDialog) {
+    return WinCreateWindow(HWND_OBJECT, WC_MENU, nullptr, 0, 0, 0, 0, 0, f ? hwndFrame : 0,
+                           HWND_BOTTOM, idMenu, &items, nullptr);
+  }
   return WinCreateWindow(hwndFrame, WC_MENU, nullptr, WS_VISIBLE, 0, 0, 0, 0, hwndFrame, HWND_TOP,
                          FID_MENU, &items, nullptr);
 }

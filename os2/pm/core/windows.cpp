@@ -2,9 +2,11 @@
 // default window and frame procedures.
 #include <os2layer.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "backend.h"
+#include "core_controls.h"
 #include "thread_state.h"
 
 namespace pm {
@@ -73,9 +75,23 @@ void FormatFrame(HWND frame) {
   HWND hmenu = WinWindowFromID(frame, FID_MENU);
   if (Backend* b = CurrentBackend(); b && f->native && hmenu) menu = b->MenuHeight(*f);
   if (hmenu) WinSetWindowPos(hmenu, 0, 0, f->cy - menu, f->cx, menu, SWP_MOVE | SWP_SIZE);
-  if (HWND client = WinWindowFromID(frame, FID_CLIENT)) {
-    WinSetWindowPos(client, 0, 0, 0, f->cx, f->cy - menu > 0 ? f->cy - menu : 0,
+  // Frame scroll bars: the vertical one at the right, the horizontal one at
+  // the bottom; the client takes what is left.
+  HWND vscroll = WinWindowFromID(frame, FID_VERTSCROLL);
+  HWND hscroll = WinWindowFromID(frame, FID_HORZSCROLL);
+  LONG sbw = vscroll ? std::max<LONG>(WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL), 1) : 0;
+  LONG sbh = hscroll ? std::max<LONG>(WinQuerySysValue(HWND_DESKTOP, SV_CYHSCROLL), 1) : 0;
+  LONG inner = std::max<LONG>(f->cy - menu, 0);
+  if (vscroll) {
+    WinSetWindowPos(vscroll, 0, f->cx - sbw, sbh, sbw, std::max<LONG>(inner - sbh, 0),
                     SWP_MOVE | SWP_SIZE);
+  }
+  if (hscroll) {
+    WinSetWindowPos(hscroll, 0, 0, 0, std::max<LONG>(f->cx - sbw, 0), sbh, SWP_MOVE | SWP_SIZE);
+  }
+  if (HWND client = WinWindowFromID(frame, FID_CLIENT)) {
+    WinSetWindowPos(client, 0, 0, sbh, std::max<LONG>(f->cx - sbw, 0),
+                    std::max<LONG>(inner - sbh, 0), SWP_MOVE | SWP_SIZE);
   }
 }
 
@@ -116,6 +132,8 @@ MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_MENUEND:
     case WM_CONTROL:
     case WM_SAVEAPPLICATION:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
       // The frame passes these on to its client, where the program handles them.
       if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, msg, mp1, mp2);
       return msg == WM_MINMAXFRAME ? MRFROMLONG(FALSE) : nullptr;
@@ -148,6 +166,7 @@ MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void RegisterCoreClasses() {
   static std::once_flag once;
   std::call_once(once, [] { RegisterSystemClass(WC_FRAME, FrameWndProc, CS_FRAME, 0); });
+  RegisterCoreControls();
 }
 
 }  // namespace pm
@@ -254,6 +273,15 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags, P
                                HWND_TOP, idResources, &fcd, nullptr);
   if (!frame) return 0;
   if (fcf & FCF_MENU) WinLoadMenu(frame, hmod, idResources);
+  // Scroll bars exist once the backend supplies the scroll bar class.
+  if (fcf & FCF_VERTSCROLL) {
+    WinCreateWindow(frame, WC_SCROLLBAR, nullptr, SBS_VERT | WS_VISIBLE, 0, 0, 0, 0, frame,
+                    HWND_TOP, FID_VERTSCROLL, nullptr, nullptr);
+  }
+  if (fcf & FCF_HORZSCROLL) {
+    WinCreateWindow(frame, WC_SCROLLBAR, nullptr, SBS_HORZ | WS_VISIBLE, 0, 0, 0, 0, frame,
+                    HWND_TOP, FID_HORZSCROLL, nullptr, nullptr);
+  }
   if (fcf & FCF_ACCELTABLE) {
     if (HACCEL acc = WinLoadAccelTable(WinQueryAnchorBlock(frame), hmod, idResources))
       WinSetAccelTable(WinQueryAnchorBlock(frame), acc, frame);

@@ -1,7 +1,7 @@
 // The table of control classes and their widgets, the placement of widgets
 // by PM geometry, and the built-in controls: buttons (push, check, radio,
-// three-state), static texts, group boxes, rectangles and frames, and the
-// frame's menu bar.
+// three-state), static texts, group boxes, rectangles and frames; the other
+// control families register themselves from their own files.
 #include <templates.h>
 #include <thread_state.h>
 
@@ -219,7 +219,8 @@ QWidget* MakeStatic(pm::Window& w, QWidget* parent, PVOID) {
       return f;
     }
     default: {
-      auto* l = new QLabel(MnemonicText(w.text), parent);
+      // A plain-text label shows no mnemonic: the "~" marks are dropped.
+      auto* l = new QLabel(QString::fromUtf8(w.text.c_str()).remove('~'), parent);
       l->setAlignment(AlignmentFor(w.style));
       l->setWordWrap(w.style & DT_WORDBREAK);
       l->setTextFormat(Qt::PlainText);
@@ -230,51 +231,6 @@ QWidget* MakeStatic(pm::Window& w, QWidget* parent, PVOID) {
 
 MRESULT StaticProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_QUERYDLGCODE) return MRFROMLONG(DLGC_STATIC);
-  return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
-// The frame's menu bar from the menu template; commands reach the frame.
-void FillMenu(QWidget* menu, const std::vector<os2res::MenuItem>& items, HWND frame) {
-  for (const auto& item : items) {
-    if (item.style & MIS_SEPARATOR) {
-      if (auto* m = qobject_cast<QMenu*>(menu)) m->addSeparator();
-      continue;
-    }
-    QString text = MnemonicText(item.text).replace('\t', ' ');
-    if (!item.submenu.empty() || (item.style & MIS_SUBMENU)) {
-      auto* sub = new QMenu(text, menu);
-      FillMenu(sub, item.submenu, frame);
-      sub->setEnabled(!(item.attribute & MIA_DISABLED));
-      sub->setProperty("pmid", static_cast<int>(item.id));
-      if (auto* bar = qobject_cast<QMenuBar*>(menu))
-        bar->addMenu(sub);
-      else if (auto* m = qobject_cast<QMenu*>(menu))
-        m->addMenu(sub);
-      continue;
-    }
-    auto* action = new QAction(text, menu);
-    action->setProperty("pmid", static_cast<int>(item.id));
-    action->setEnabled(!(item.attribute & MIA_DISABLED));
-    action->setCheckable(item.attribute & MIA_CHECKED);
-    action->setChecked(item.attribute & MIA_CHECKED);
-    USHORT id = static_cast<USHORT>(item.id);
-    ULONG msg = (item.style & MIS_HELP)         ? WM_HELP
-                : (item.style & MIS_SYSCOMMAND) ? WM_SYSCOMMAND
-                                                : WM_COMMAND;
-    QObject::connect(action, &QAction::triggered, menu, [frame, id, msg] {
-      WinPostMsg(frame, msg, MPFROMSHORT(id), MPFROM2SHORT(CMDSRC_MENU, TRUE));
-    });
-    menu->addAction(action);
-  }
-}
-
-QWidget* MakeMenu(pm::Window& w, QWidget* parent, PVOID ctlData) {
-  auto* bar = new QMenuBar(parent);
-  if (ctlData) FillMenu(bar, *static_cast<std::vector<os2res::MenuItem>*>(ctlData), w.owner);
-  return bar;
-}
-
-MRESULT MenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -294,7 +250,21 @@ const ControlFactory* FindControlFactory(const std::string& className) {
 void RegisterBuiltinControls() {
   RegisterControl(WC_BUTTON, ButtonProc, 0, MakeButton);
   RegisterControl(WC_STATIC, StaticProc, 0, MakeStatic);
-  RegisterControl(WC_MENU, MenuProc, 0, MakeMenu);
+  RegisterListBox();
+  RegisterEntryField();
+  RegisterComboBox();
+  RegisterSpinButton();
+  RegisterScrollBar();
+  RegisterNotebook();
+  RegisterMenus();
+  RegisterFileDialog();
+}
+
+void NotifyOwner(HWND control, USHORT code, MPARAM mp2) {
+  HWND owner = WinQueryWindow(control, QW_OWNER);
+  if (!owner) return;
+  USHORT id = WinQueryWindowUShort(control, QWS_ID);
+  WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(id, code), mp2 ? mp2 : MPFROMHWND(control));
 }
 
 void ApplyControlText(pm::Window& w, QWidget* widget) {
@@ -303,9 +273,11 @@ void ApplyControlText(pm::Window& w, QWidget* widget) {
   if (auto* b = qobject_cast<QAbstractButton*>(widget))
     b->setText(text);
   else if (auto* l = qobject_cast<QLabel*>(widget))
-    l->setText(text);
+    l->setText(QString::fromUtf8(w.text.c_str()).remove('~'));
   else if (auto* g = qobject_cast<QGroupBox*>(widget))
     g->setTitle(text);
+  else if (auto* t = dynamic_cast<TextApplier*>(widget))
+    t->ApplyText(w.text);
 }
 
 QString MnemonicText(const std::string& text) {
@@ -339,7 +311,9 @@ QWidget* CreateWidget(pm::Window& w, PVOID ctlData) {
     widget = (*f)(w, parent, ctlData);
     if (!widget) return nullptr;
     widget->setProperty("pmhwnd", static_cast<unsigned>(w.hwnd));
-    if (!qobject_cast<QMenuBar*>(widget)) AddOverlay(w.hwnd, widget);
+    // Controls that draw through their own backing (list boxes) get no overlay.
+    if (!qobject_cast<QMenuBar*>(widget) && !widget->property("pmownbacking").toBool())
+      AddOverlay(w.hwnd, widget);
   } else {
     widget = new PmWidget(w.hwnd, parent);
   }

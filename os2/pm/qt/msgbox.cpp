@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 
+#include "msgbox_hook.h"
 #include "qt_backend.h"
 
 namespace {
@@ -68,11 +69,8 @@ MRESULT MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
-}  // namespace
-
-extern "C" ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
-                               ULONG idWindow, ULONG flStyle) {
-  os2layer::CheckPoint();
+ULONG DrawnMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
+                      ULONG idWindow, ULONG flStyle) {
   BoxState state{ButtonsFor(flStyle)};
   std::string text = pszText ? pszText : "";
   QFontMetrics fm(pmqt::FontFor(0));
@@ -136,3 +134,10 @@ extern "C" ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PC
   WinDestroyWindow(dlg);
   return result;
 }
+
+// Installed with the backend: with visible windows the box is a dialog.
+struct MessageBoxInstaller {
+  MessageBoxInstaller() { pm::SetMessageBoxHandler(DrawnMessageBox); }
+} messageBoxInstaller;
+
+}  // namespace

@@ -66,6 +66,34 @@ QString MnemonicText(const std::string& text);
 QWidget* CreateWidget(pm::Window& w, PVOID ctlData);
 void PlaceWidget(HWND hwnd);  // applies the record's geometry to the widget
 
+// A control widget whose text the record sets (entry fields, combo boxes,
+// spin buttons): ApplyControlText hands the record's text to it.
+class TextApplier {
+ public:
+  virtual ~TextApplier() = default;
+  virtual void ApplyText(const std::string& text) = 0;
+};
+
+// Sends WM_CONTROL with a notification code to the control's owner.
+void NotifyOwner(HWND control, USHORT code, MPARAM mp2 = nullptr);
+
+// The control families, registered by RegisterBuiltinControls.
+void RegisterListBox();
+void RegisterEntryField();
+void RegisterComboBox();
+void RegisterSpinButton();
+void RegisterScrollBar();
+void RegisterNotebook();
+void RegisterMenus();
+void RegisterFileDialog();
+
+// For tests and benchmarks: the rows a list box painted so far (owner-drawn
+// rows through WM_DRAWITEM, others by the list itself).
+uint64_t ListBoxRowsPainted(HWND listbox);
+// The pop-up menu that WinPopupMenu shows for a menu window, nullptr when
+// it is not showing.
+QWidget* PopupMenuShown(HWND menu);
+
 void StartApplication();
 
 // The picture of a pointer (for frame icons).

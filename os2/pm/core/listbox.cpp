@@ -1,0 +1,249 @@
+#include "listbox.h"
+
+#include <map>
+#include <mutex>
+
+#include "window.h"
+
+namespace pm {
+
+namespace {
+
+struct ListBoxes {
+  std::mutex m;
+  std::map<HWND, std::shared_ptr<ListBoxState>> lists;
+};
+
+ListBoxes& Lists() {
+  static ListBoxes* l = new ListBoxes;
+  return *l;
+}
+
+ULONG StyleOf(HWND hwnd) { return WinQueryWindowULong(hwnd, QWL_STYLE); }
+
+ULONG SelectStyle(HWND hwnd, const ListBoxState& st) {
+  return st.singleOnly ? 0 : StyleOf(hwnd) & (LS_MULTIPLESEL | LS_EXTENDEDSEL);
+}
+
+void Notify(HWND hwnd, USHORT code) {
+  HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+  if (!owner) return;
+  USHORT id = WinQueryWindowUShort(hwnd, QWS_ID);
+  WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(id, code), MPFROMHWND(hwnd));
+}
+
+void ItemsChanged(ListBoxState& st) {
+  if (st.top >= st.store.size()) st.top = st.store.size() ? st.store.size() - 1 : 0;
+  if (st.view) st.view->ItemsChanged();
+}
+
+void SelectionChanged(ListBoxState& st) {
+  if (st.view) st.view->SelectionChanged();
+}
+
+MRESULT Index(size_t i) { return MRFROMSHORT(static_cast<SHORT>(i)); }
+
+}  // namespace
+
+std::shared_ptr<ListBoxState> ListBoxOf(HWND hwnd) {
+  std::lock_guard lock(Lists().m);
+  auto& p = Lists().lists[hwnd];
+  if (!p) p = std::make_shared<ListBoxState>();
+  return p;
+}
+
+void ForgetListBox(HWND hwnd) {
+  std::lock_guard lock(Lists().m);
+  Lists().lists.erase(hwnd);
+}
+
+bool ListBoxMessage(HWND hwnd, ListBoxState& st, ULONG msg, MPARAM mp1, MPARAM mp2,
+                    MRESULT& result) {
+  ListBoxStore& s = st.store;
+  SHORT index = static_cast<SHORT>(SHORT1FROMMP(mp1));
+  bool valid = index >= 0 && static_cast<size_t>(index) < s.size();
+  result = nullptr;
+  switch (msg) {
+    case LM_QUERYITEMCOUNT:
+      result = Index(s.size());
+      return true;
+    case LM_INSERTITEM: {
+      if (s.size() >= ListBoxStore::kMaxItems) {
+        result = MRFROMSHORT(LIT_MEMERROR);  // refused: the list is full
+        return true;
+      }
+      const char* text = static_cast<const char*>(mp2);
+      std::string t = text ? text : "";
+      size_t at;
+      if (index == LIT_SORTASCENDING || index == LIT_SORTDESCENDING) {
+        at = s.SortedPosition(t, index == LIT_SORTDESCENDING);
+      } else if (index == LIT_END) {
+        at = s.size();
+      } else if (index >= 0 && static_cast<size_t>(index) <= s.size()) {
+        at = static_cast<size_t>(index);
+      } else {
+        result = MRFROMSHORT(LIT_ERROR);
+        return true;
+      }
+      s.Insert(at, ListItem{std::move(t), 0, false});
+      ItemsChanged(st);
+      result = Index(at);
+      return true;
+    }
+    case LM_DELETEITEM:
+      if (valid) {
+        s.Erase(static_cast<size_t>(index));
+        if (st.cursor > static_cast<size_t>(index) && st.cursor) --st.cursor;
+        ItemsChanged(st);
+      }
+      result = Index(s.size());
+      return true;
+    case LM_DELETEALL:
+      s.Clear();
+      st.top = st.cursor = 0;
+      ItemsChanged(st);
+      result = MRFROMLONG(TRUE);
+      return true;
+    case LM_SETITEMTEXT:
+      if (valid) {
+        const char* text = static_cast<const char*>(mp2);
+        s.at(static_cast<size_t>(index)).text = text ? text : "";
+        ItemsChanged(st);
+      }
+      result = MRFROMLONG(valid);
+      return true;
+    case LM_QUERYITEMTEXTLENGTH:
+      result = valid ? Index(s.at(static_cast<size_t>(index)).text.size()) : MRFROMSHORT(LIT_ERROR);
+      return true;
+    case LM_QUERYITEMTEXT: {
+      LONG cch = SHORT2FROMMP(mp1);
+      auto* buf = static_cast<PCHAR>(mp2);
+      if (!valid) {
+        if (buf && cch > 0) *buf = '\0';
+        return true;
+      }
+      // A text longer than the buffer is cut at a character boundary.
+      result = MRFROMSHORT(CopyTextOut(s.at(static_cast<size_t>(index)).text, cch, buf));
+      return true;
+    }
+    case LM_SETITEMHANDLE:
+      if (valid) s.at(static_cast<size_t>(index)).handle = reinterpret_cast<uintptr_t>(mp2);
+      result = MRFROMLONG(valid);
+      return true;
+    case LM_QUERYITEMHANDLE:
+      result = valid ? reinterpret_cast<MRESULT>(s.at(static_cast<size_t>(index)).handle) : nullptr;
+      return true;
+    case LM_SELECTITEM: {
+      bool select = LONGFROMMP(mp2) != 0;
+      if (index == LIT_NONE) {
+        s.ClearSelection();
+      } else if (!valid) {
+        return true;
+      } else {
+        if (select && !SelectStyle(hwnd, st)) s.ClearSelection();
+        s.SetSelected(static_cast<size_t>(index), select);
+        st.cursor = static_cast<size_t>(index);
+      }
+      SelectionChanged(st);
+      Notify(hwnd, st.selectCode);
+      result = MRFROMLONG(TRUE);
+      return true;
+    }
+    case LM_QUERYSELECTION: {
+      size_t from = 0;
+      if (index == LIT_CURSOR) {
+        result = s.size() ? Index(st.cursor) : MRFROMSHORT(LIT_NONE);
+        return true;
+      }
+      // A single-selection list has one answer whatever the index.
+      if (index >= 0 && SelectStyle(hwnd, st)) from = static_cast<size_t>(index) + 1;
+      auto next = s.NextSelected(from);
+      result = next ? Index(*next) : MRFROMSHORT(LIT_NONE);
+      return true;
+    }
+    case LM_SETTOPINDEX:
+      if (s.size()) {
+        st.top = index < 0 ? 0 : std::min<size_t>(static_cast<size_t>(index), s.size() - 1);
+        SelectionChanged(st);
+      }
+      result = MRFROMLONG(TRUE);
+      return true;
+    case LM_QUERYTOPINDEX:
+      result = s.size() ? Index(st.top) : MRFROMSHORT(LIT_NONE);
+      return true;
+    case LM_SEARCHSTRING: {
+      USHORT cmd = SHORT1FROMMP(mp1);
+      SHORT start = static_cast<SHORT>(SHORT2FROMMP(mp1));
+      const char* text = static_cast<const char*>(mp2);
+      if (!text || (start != LIT_FIRST && (start < 0 || static_cast<size_t>(start) >= s.size()))) {
+        result = MRFROMSHORT(s.size() ? LIT_ERROR : LIT_NONE);
+        return true;
+      }
+      ListSearch how{(cmd & LSS_CASESENSITIVE) != 0, (cmd & LSS_PREFIX) != 0,
+                     (cmd & LSS_SUBSTRING) != 0};
+      // The search begins after the given item and wraps round.
+      size_t from = start == LIT_FIRST ? 0 : static_cast<size_t>(start) + 1;
+      auto hit = s.Search(text, how, from);
+      result = hit ? Index(*hit) : MRFROMSHORT(LIT_NONE);
+      return true;
+    }
+    case LM_SETITEMHEIGHT:
+      st.itemHeight = static_cast<LONG>(LONGFROMMP(mp1));
+      ItemsChanged(st);
+      result = MRFROMLONG(TRUE);
+      return true;
+    case LM_QUERYITEMHEIGHT:
+      result = MRFROMLONG(st.itemHeight);
+      return true;
+    case LM_SETITEMWIDTH:
+      st.itemWidth = static_cast<LONG>(LONGFROMMP(mp1));
+      ItemsChanged(st);
+      result = MRFROMLONG(TRUE);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ListBoxClick(HWND hwnd, ListBoxState& st, size_t index, bool shift, bool ctrl) {
+  ListBoxStore& s = st.store;
+  if (index >= s.size()) return;
+  ULONG style = SelectStyle(hwnd, st);
+  if (style & LS_EXTENDEDSEL) {
+    if (shift) {
+      size_t a = std::min(st.cursor, index), b = std::max(st.cursor, index);
+      if (!ctrl) s.ClearSelection();
+      for (size_t i = a; i <= b; ++i) s.SetSelected(i, true);
+    } else if (ctrl) {
+      s.SetSelected(index, !s.at(index).selected);
+      st.cursor = index;
+    } else {
+      s.ClearSelection();
+      s.SetSelected(index, true);
+      st.cursor = index;
+    }
+  } else if (style & LS_MULTIPLESEL) {
+    s.SetSelected(index, !s.at(index).selected);
+    st.cursor = index;
+  } else {
+    s.ClearSelection();
+    s.SetSelected(index, true);
+    st.cursor = index;
+  }
+  SelectionChanged(st);
+  Notify(hwnd, st.selectCode);
+}
+
+MRESULT ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_DESTROY) {
+    ForgetListBox(hwnd);
+    return nullptr;
+  }
+  if (msg == WM_QUERYDLGCODE) return MRFROMLONG(0);
+  auto st = ListBoxOf(hwnd);
+  MRESULT r;
+  if (ListBoxMessage(hwnd, *st, msg, mp1, mp2, r)) return r;
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace pm

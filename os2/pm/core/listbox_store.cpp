@@ -1,0 +1,188 @@
+#include "listbox_store.h"
+
+#include <algorithm>
+#include <cctype>
+#include <tuple>
+
+namespace pm {
+
+namespace {
+
+unsigned char Fold(unsigned char c) { return static_cast<unsigned char>(std::tolower(c)); }
+
+bool Matches(std::string_view item, std::string_view text, ListSearch how) {
+  auto eq = [&](char a, char b) {
+    return how.caseSensitive
+               ? a == b
+               : Fold(static_cast<unsigned char>(a)) == Fold(static_cast<unsigned char>(b));
+  };
+  if (how.substring) {
+    return std::search(item.begin(), item.end(), text.begin(), text.end(), eq) != item.end();
+  }
+  if (how.prefix) {
+    return item.size() >= text.size() && std::equal(text.begin(), text.end(), item.begin(), eq);
+  }
+  return item.size() == text.size() && std::equal(text.begin(), text.end(), item.begin(), eq);
+}
+
+}  // namespace
+
+int ListBoxStore::Compare(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = Fold(static_cast<unsigned char>(a[i]));
+    unsigned char y = Fold(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+}
+
+std::pair<size_t, size_t> ListBoxStore::Locate(size_t index) const {
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    if (index < blocks_[b].items.size()) return {b, index};
+    index -= blocks_[b].items.size();
+  }
+  return {blocks_.size(), 0};
+}
+
+ListItem& ListBoxStore::at(size_t index) {
+  auto [b, o] = Locate(index);
+  return blocks_[b].items[o];
+}
+
+const ListItem& ListBoxStore::at(size_t index) const {
+  auto [b, o] = Locate(index);
+  return blocks_[b].items[o];
+}
+
+size_t ListBoxStore::Insert(size_t index, ListItem item) {
+  index = std::min(index, size_);
+  bool selected = item.selected;
+  size_t b = 0, o = index;
+  if (blocks_.empty()) {
+    blocks_.emplace_back();
+  } else if (index == size_) {
+    b = blocks_.size() - 1;
+    o = blocks_[b].items.size();
+  } else {
+    std::tie(b, o) = Locate(index);
+  }
+  Block& block = blocks_[b];
+  block.items.insert(block.items.begin() + static_cast<ptrdiff_t>(o), std::move(item));
+  if (selected) {
+    ++block.selected;
+    ++selected_;
+  }
+  ++size_;
+  if (block.items.size() > 2 * kBlock) {
+    // Split the full block in halves.
+    Block tail;
+    tail.items.assign(std::make_move_iterator(block.items.begin() + kBlock),
+                      std::make_move_iterator(block.items.end()));
+    block.items.resize(kBlock);
+    for (const auto& i : tail.items) tail.selected += i.selected;
+    block.selected -= tail.selected;
+    blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(b) + 1, std::move(tail));
+  }
+  return index;
+}
+
+size_t ListBoxStore::SortedPosition(std::string_view text, bool descending) const {
+  // "Goes before" the candidate item: strictly smaller (larger when descending).
+  auto before = [&](const ListItem& i) {
+    int c = Compare(text, i.text);
+    return descending ? c > 0 : c < 0;
+  };
+  size_t base = 0;
+  for (const Block& block : blocks_) {
+    if (!block.items.empty() && before(block.items.back())) {
+      auto it = std::partition_point(block.items.begin(), block.items.end(),
+                                     [&](const ListItem& i) { return !before(i); });
+      return base + static_cast<size_t>(it - block.items.begin());
+    }
+    base += block.items.size();
+  }
+  return size_;
+}
+
+void ListBoxStore::Erase(size_t index) {
+  if (index >= size_) return;
+  auto [b, o] = Locate(index);
+  Block& block = blocks_[b];
+  if (block.items[o].selected) {
+    --block.selected;
+    --selected_;
+  }
+  block.items.erase(block.items.begin() + static_cast<ptrdiff_t>(o));
+  --size_;
+  if (block.items.empty()) blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(b));
+}
+
+void ListBoxStore::Clear() {
+  blocks_.clear();
+  size_ = 0;
+  selected_ = 0;
+}
+
+void ListBoxStore::SetSelected(size_t index, bool selected) {
+  if (index >= size_) return;
+  auto [b, o] = Locate(index);
+  ListItem& item = blocks_[b].items[o];
+  if (item.selected == selected) return;
+  item.selected = selected;
+  if (selected) {
+    ++blocks_[b].selected;
+    ++selected_;
+  } else {
+    --blocks_[b].selected;
+    --selected_;
+  }
+}
+
+void ListBoxStore::ClearSelection() {
+  if (!selected_) return;
+  for (Block& block : blocks_) {
+    if (!block.selected) continue;
+    for (auto& i : block.items) i.selected = false;
+    block.selected = 0;
+  }
+  selected_ = 0;
+}
+
+std::optional<size_t> ListBoxStore::NextSelected(size_t from) const {
+  size_t base = 0;
+  for (const Block& block : blocks_) {
+    size_t n = block.items.size();
+    if (block.selected && from < base + n) {
+      for (size_t o = from > base ? from - base : 0; o < n; ++o) {
+        if (block.items[o].selected) return base + o;
+      }
+    }
+    base += n;
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> ListBoxStore::Search(std::string_view text, ListSearch how,
+                                           size_t start) const {
+  if (size_ == 0) return std::nullopt;
+  start %= size_;
+  size_t base = 0;
+  // Two passes over the blocks: from start to the end, then from 0 to start.
+  for (int pass = 0; pass < 2; ++pass) {
+    base = 0;
+    for (const Block& block : blocks_) {
+      size_t n = block.items.size();
+      for (size_t o = 0; o < n; ++o) {
+        size_t i = base + o;
+        if ((pass == 0 && i < start) || (pass == 1 && i >= start)) continue;
+        if (Matches(block.items[o].text, text, how)) return i;
+      }
+      base += n;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace pm

@@ -1,0 +1,73 @@
+// The items of a list box: texts, handles and selection flags in insertion
+// order, kept in blocks so that inserting into a list of tens of thousands
+// of items moves only a few hundred of them. No toolkit type appears here:
+// hidden list boxes that serve as data stores never get a widget.
+#pragma once
+
+#include <os2.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pm {
+
+struct ListItem {
+  std::string text;
+  uintptr_t handle = 0;
+  bool selected = false;
+};
+
+// How LM_SEARCHSTRING compares (LSS_* bits).
+struct ListSearch {
+  bool caseSensitive = false;
+  bool prefix = false;
+  bool substring = false;
+};
+
+class ListBoxStore {
+ public:
+  // The most items a list box holds: indexes travel in 16-bit message halves.
+  static constexpr size_t kMaxItems = 32767;
+
+  size_t size() const { return size_; }
+  ListItem& at(size_t index);
+  const ListItem& at(size_t index) const;
+
+  // index <= size(). Returns the index the item got.
+  size_t Insert(size_t index, ListItem item);
+  // The index a text takes in sorted order: after every item that sorts
+  // equal, so items with equal texts keep their order of arrival.
+  size_t SortedPosition(std::string_view text, bool descending) const;
+  void Erase(size_t index);
+  void Clear();
+
+  void SetSelected(size_t index, bool selected);
+  void ClearSelection();
+  size_t SelectedCount() const { return selected_; }
+  // The first selected index at or after `from`.
+  std::optional<size_t> NextSelected(size_t from) const;
+
+  // The first item, starting at `start` and wrapping round once, that matches.
+  std::optional<size_t> Search(std::string_view text, ListSearch how, size_t start) const;
+
+  // Order of sorted insertion: case folded (ASCII and Latin letters), then bytes.
+  static int Compare(std::string_view a, std::string_view b);
+
+ private:
+  static constexpr size_t kBlock = 256;
+  struct Block {
+    std::vector<ListItem> items;
+    size_t selected = 0;
+  };
+  // Block and offset of an index < size().
+  std::pair<size_t, size_t> Locate(size_t index) const;
+
+  std::vector<Block> blocks_;
+  size_t size_ = 0;
+  size_t selected_ = 0;
+};
+
+}  // namespace pm

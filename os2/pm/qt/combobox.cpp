@@ -1,0 +1,209 @@
+// The combo box: an entry field (a PM window of its own, id CBID_EDIT, that
+// can be subclassed) over a list that takes the list box messages. The
+// items live in the core's list store, so sorted insertion and searches
+// behave as in a list box.
+#include <listbox.h>
+#include <thread_state.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+#include "pm_widget.h"
+#include "qt_backend.h"
+
+namespace pmqt {
+
+namespace {
+
+// The list part's widget: it tells the owner when it opens.
+class ComboBox : public QComboBox {
+ public:
+  ComboBox(HWND hwnd, QWidget* parent) : QComboBox(parent), hwnd_(hwnd) {}
+  void showPopup() override {
+    showing = true;
+    NotifyOwner(hwnd_, CBN_SHOWLIST);
+    QComboBox::showPopup();
+  }
+  void hidePopup() override {
+    showing = false;
+    QComboBox::hidePopup();
+  }
+  bool showing = false;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    // The right button goes to the window procedure (pop-up menus).
+    if (e->button() == Qt::RightButton) {
+      QPoint p = mapTo(parentWidget(), e->position().toPoint());
+      WinSendMsg(hwnd_, WM_BUTTON2DOWN, MPFROM2SHORT(p.x(), parentWidget()->height() - 1 - p.y()),
+                 MPFROM2SHORT(0, KeyboardFlags(e->modifiers())));
+      return;
+    }
+    QComboBox::mousePressEvent(e);
+  }
+
+ private:
+  HWND hwnd_;
+};
+
+// The window's rectangle holds the list's dropped height, as on the
+// original system; the box itself sits at its top.
+class ComboWidget : public QWidget, public TextApplier {
+ public:
+  ComboWidget(HWND hwnd, ULONG style, QWidget* parent)
+      : QWidget(parent), hwnd_(hwnd), box_(new ComboBox(hwnd, this)) {
+    box_->setEditable(!(style & CBS_DROPDOWNLIST));
+    box_->setInsertPolicy(QComboBox::NoInsert);
+    box_->setMaxVisibleItems(12);
+    setFocusProxy(box_);
+    setProperty("pmtext", QString());
+    connect(box_, &QComboBox::activated, this, [this](int index) {
+      if (index < 0) return;
+      auto st = pm::ListBoxOf(hwnd_);
+      pm::ListBoxClick(hwnd_, *st, static_cast<size_t>(index), false, false);
+    });
+    connect(box_, &QComboBox::currentTextChanged, this,
+            [this](const QString& t) { setProperty("pmtext", t); });
+  }
+
+  QComboBox* box() const { return box_; }
+  bool showing() const { return box_->showing; }
+  void showPopup() { box_->showPopup(); }
+  void hidePopup() { box_->hidePopup(); }
+
+  void ApplyText(const std::string& text) override {
+    QString t = QString::fromUtf8(text.c_str());
+    if (box_->isEditable() && box_->lineEdit()) {
+      box_->lineEdit()->setText(t);
+    } else {
+      box_->setCurrentIndex(box_->findText(t));
+    }
+    setProperty("pmtext", box_->currentText());
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    box_->setGeometry(0, 0, width(), std::min(height(), box_->sizeHint().height()));
+  }
+
+ private:
+  HWND hwnd_;
+  ComboBox* box_;
+};
+
+ComboWidget* ComboOf(HWND hwnd) { return dynamic_cast<ComboWidget*>(WidgetOf(hwnd)); }
+
+QWidget* MakeCombo(pm::Window& w, QWidget* parent, PVOID) {
+  auto st = pm::ListBoxOf(w.hwnd);
+  st->selectCode = CBN_LBSELECT;
+  st->singleOnly = true;
+  return new ComboWidget(w.hwnd, w.style, parent);
+}
+
+// The widget's list follows the store after a list message.
+void SyncList(ComboWidget* cw, pm::ListBoxState& st, ULONG msg, MPARAM mp1, MRESULT result) {
+  QComboBox* c = cw->box();
+  QSignalBlocker block(c);
+  QString edit = c->isEditable() && c->lineEdit() ? c->lineEdit()->text() : QString();
+  SHORT r = static_cast<SHORT>(SHORT1FROMMR(result));
+  SHORT index = static_cast<SHORT>(SHORT1FROMMP(mp1));
+  switch (msg) {
+    case LM_INSERTITEM:
+      if (r >= 0)
+        c->insertItem(r, QString::fromUtf8(st.store.at(static_cast<size_t>(r)).text.c_str()));
+      break;
+    case LM_DELETEITEM:
+      if (index >= 0 && index < c->count()) c->removeItem(index);
+      break;
+    case LM_DELETEALL:
+      c->clear();
+      break;
+    case LM_SETITEMTEXT:
+      if (index >= 0 && index < c->count())
+        c->setItemText(index,
+                       QString::fromUtf8(st.store.at(static_cast<size_t>(index)).text.c_str()));
+      break;
+    case LM_SELECTITEM: {
+      auto sel = st.store.NextSelected(0);
+      c->setCurrentIndex(sel ? static_cast<int>(*sel) : -1);
+      if (sel && c->isEditable()) edit = c->itemText(static_cast<int>(*sel));
+      break;
+    }
+    default:
+      return;
+  }
+  // The entry keeps its own text; a drop-down list shows the selection only.
+  if (c->isEditable() && c->lineEdit()) {
+    if (c->lineEdit()->text() != edit) c->lineEdit()->setText(edit);
+  } else if (msg != LM_SELECTITEM) {
+    auto sel = st.store.NextSelected(0);
+    c->setCurrentIndex(sel ? static_cast<int>(*sel) : -1);
+  }
+  cw->setProperty("pmtext", c->currentText());
+}
+
+MRESULT ComboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  ComboWidget* c = ComboOf(hwnd);
+  switch (msg) {
+    case WM_CREATE: {
+      if (!c || !c->box()->isEditable()) return nullptr;
+      // The entry part is a window of its own that programs may subclass.
+      HWND edit = WinCreateWindow(hwnd, WC_ENTRYFIELD, "", WS_VISIBLE, 0, 0, 0, 0, hwnd, HWND_TOP,
+                                  CBID_EDIT, nullptr, nullptr);
+      if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(edit))) {
+        c->box()->setLineEdit(e);
+        e->show();
+      }
+      return nullptr;
+    }
+    case WM_DESTROY:
+      pm::ForgetListBox(hwnd);
+      return nullptr;
+    case WM_CONTROL:
+      // The entry part's notifications become the combo box's own.
+      if (SHORT1FROMMP(mp1) == CBID_EDIT) {
+        if (SHORT2FROMMP(mp1) == EN_CHANGE) NotifyOwner(hwnd, CBN_EFCHANGE);
+        if (SHORT2FROMMP(mp1) == EN_SETFOCUS || SHORT2FROMMP(mp1) == EN_KILLFOCUS) {
+          HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+          WinSendMsg(owner, WM_CONTROL,
+                     MPFROM2SHORT(WinQueryWindowUShort(hwnd, QWS_ID), SHORT2FROMMP(mp1)),
+                     MPFROMHWND(hwnd));
+        }
+      }
+      return nullptr;
+    case CBM_SHOWLIST:
+      if (!c) return MRFROMLONG(FALSE);
+      if (SHORT1FROMMP(mp1))
+        c->showPopup();
+      else
+        c->hidePopup();
+      return MRFROMLONG(TRUE);
+    case CBM_ISLISTSHOWING:
+      return MRFROMLONG(c && c->showing());
+    case CBM_HILITE:
+      return MRFROMLONG(TRUE);
+    case WM_QUERYDLGCODE:
+      return MRFROMLONG(DLGC_ENTRYFIELD);
+    default:
+      break;
+  }
+  if (msg >= EM_QUERYCHANGED && msg <= EM_QUERYINSERTMODE) {
+    HWND edit = WinWindowFromID(hwnd, CBID_EDIT);
+    return edit ? WinSendMsg(edit, msg, mp1, mp2) : nullptr;
+  }
+  auto st = pm::ListBoxOf(hwnd);
+  MRESULT r;
+  if (pm::ListBoxMessage(hwnd, *st, msg, mp1, mp2, r)) {
+    if (c) SyncList(c, *st, msg, mp1, r);
+    return r;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+void RegisterComboBox() { RegisterControl(WC_COMBOBOX, ComboProc, 0, MakeCombo); }
+
+}  // namespace pmqt

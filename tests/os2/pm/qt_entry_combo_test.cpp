@@ -1,0 +1,160 @@
+// Entry fields and combo boxes: byte limits, insert and overwrite mode,
+// selection, the clipboard, keys through a subclass, the combo box's list
+// shown and queried and its notifications.
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "controls_fixture.h"
+#include "qt_backend.h"
+
+namespace {
+
+constexpr USHORT kEntry = 60, kCombo = 61;
+
+void Type(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &down);
+  }
+}
+
+std::string TextOf(HWND hwnd) {
+  char buf[128];
+  WinQueryWindowText(hwnd, sizeof buf, buf);
+  return buf;
+}
+
+class EntryTest : public ControlsTest {};
+
+TEST_F(EntryTest, LimitsAndOverwriteMode) {
+  struct Case {
+    int limit;
+    bool insert;
+    const char* start;
+    int cursor;
+    const char* typed;
+    const char* expected;
+  } cases[] = {
+      {10, true, "abc", 1, "XY", "aXYbc"},
+      {10, false, "abcdef", 1, "XY", "aXYdef"},  // overwrite replaces
+      {10, false, "ab", 1, "XYZ", "aXYZ"},       // and appends at the end
+      {4, true, "abc", 3, "XYZ", "abcX"},        // the limit refuses more
+      {5, true, "", 0, "ääx", "ääx"},            // 5 bytes fit
+      {4, true, "", 0, "ääx", "ää"},             // a byte limit, not characters
+  };
+  Dialog({Control(WC_ENTRYFIELD, "", ES_MARGIN, kEntry, 5, 5, 100, 12)});
+  HWND entry = WinWindowFromID(dlg, kEntry);
+  QWidget* w = pmqt::WidgetOf(entry);
+  for (const auto& c : cases) {
+    WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(64), 0);
+    WinSetWindowText(entry, c.start);
+    WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(c.limit), 0);
+    WinSendMsg(entry, EM_SETINSERTMODE, MPFROMSHORT(c.insert), 0);
+    WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(c.cursor, c.cursor), 0);
+    Type(w, QString::fromUtf8(c.typed));
+    EXPECT_EQ(TextOf(entry), c.expected) << c.start << " + " << c.typed;
+  }
+  // The default limit of an entry field is 32 bytes.
+  Dialog({Control(WC_ENTRYFIELD, "", 0, kEntry + 1, 5, 30, 100, 12)});
+  HWND fresh = WinWindowFromID(dlg, kEntry + 1);
+  WinSetWindowText(fresh, std::string(40, 'x').c_str());
+  EXPECT_EQ(TextOf(fresh).size(), 32u);
+}
+
+TEST_F(EntryTest, SelectionClipboardAndChangeNotices) {
+  Dialog({Control(WC_ENTRYFIELD, "hello world", ES_MARGIN, kEntry, 5, 5, 100, 12)});
+  HWND entry = WinWindowFromID(dlg, kEntry);
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(entry, EM_QUERYCHANGED, 0, 0)));
+  WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(0, 100), 0);  // beyond the end: all
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(entry, EM_QUERYSEL, 0, 0)), MAKEULONG(0, 11));
+  WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(6, 11), 0);
+  Owner().controls.clear();
+  WinSendMsg(entry, EM_CUT, 0, 0);
+  EXPECT_EQ(TextOf(entry), "hello ");
+  EXPECT_EQ(Owner().controls, (std::vector<Notice>{{kEntry, EN_CHANGE}}));
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(entry, EM_QUERYCHANGED, 0, 0)));
+  // What the entry cut is on the clipboard as text.
+  ULONG info = 0;
+  ASSERT_TRUE(WinQueryClipbrdFmtInfo(hab, CF_TEXT, &info));
+  EXPECT_EQ(info, static_cast<ULONG>(CFI_POINTER));
+  EXPECT_STREQ(reinterpret_cast<const char*>(WinQueryClipbrdData(hab, CF_TEXT)), "world");
+  // And what the program puts there, the entry pastes.
+  const char text[] = "C:\\DATA\\A.TXT";
+  ASSERT_TRUE(WinOpenClipbrd(hab));
+  WinEmptyClipbrd(hab);
+  ASSERT_TRUE(WinSetClipbrdData(hab, reinterpret_cast<uintptr_t>(text), CF_TEXT, CFI_POINTER));
+  WinCloseClipbrd(hab);
+  WinSendMsg(entry, EM_SETSEL, MPFROM2SHORT(0, 100), 0);
+  WinSendMsg(entry, EM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(entry), text);
+  WinSendMsg(entry, EM_SETREADONLY, MPFROMSHORT(TRUE), 0);
+  Type(pmqt::WidgetOf(entry), "zz");
+  EXPECT_EQ(TextOf(entry), text);
+}
+
+std::vector<USHORT> typedChars;
+PFNWP entryDefault = nullptr;
+
+MRESULT SpyEntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CHAR && !(CHARMSG_FS(mp1) & KC_KEYUP)) typedChars.push_back(CHARMSG_CHR(mp2));
+  // The subclass swallows the digit 7.
+  if (msg == WM_CHAR && CHARMSG_CHR(mp2) == '7') return MRFROMLONG(TRUE);
+  return entryDefault(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(EntryTest, ComboBoxListEntryAndNotifications) {
+  Dialog({Control(WC_COMBOBOX, "", CBS_DROPDOWN, kCombo, 5, 5, 120, 80)});
+  HWND combo = WinWindowFromID(dlg, kCombo);
+  for (const char* t : {"*.txt", "*.cpp", "*.h"})
+    WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(t));
+  auto* box = pmqt::WidgetOf(combo)->findChild<QComboBox*>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->count(), 3);
+  EXPECT_EQ(box->itemText(0), "*.cpp");
+  EXPECT_EQ(box->itemText(2), "*.txt");
+  EXPECT_EQ(TextOf(combo), "");  // inserting leaves the entry alone
+
+  // The box sits at the top of its rectangle, which holds the dropped list.
+  SWP swp;
+  WinQueryWindowPos(combo, &swp);
+  EXPECT_EQ(swp.cy, 160);
+  EXPECT_LT(box->height(), 60);
+
+  Owner().controls.clear();
+  WinSendMsg(combo, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
+  EXPECT_EQ(TextOf(combo), "*.h");
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(combo, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)), 1);
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(combo, CBM_ISLISTSHOWING, 0, 0)));
+  WinSendMsg(combo, CBM_SHOWLIST, MPFROMSHORT(TRUE), 0);
+  EXPECT_TRUE(LONGFROMMR(WinSendMsg(combo, CBM_ISLISTSHOWING, 0, 0)));
+  WinSendMsg(combo, CBM_SHOWLIST, MPFROMSHORT(FALSE), 0);
+  EXPECT_FALSE(LONGFROMMR(WinSendMsg(combo, CBM_ISLISTSHOWING, 0, 0)));
+  std::vector<Notice> lbselect, shown;
+  for (const Notice& n : Owner().controls) {
+    if (n.code == CBN_LBSELECT) lbselect.push_back(n);
+    if (n.code == CBN_SHOWLIST) shown.push_back(n);
+  }
+  EXPECT_EQ(lbselect.size(), 1u);
+  EXPECT_EQ(shown.size(), 1u);
+
+  // The entry part is a window of its own; its subclass sees every key.
+  HWND edit = WinWindowFromID(combo, CBID_EDIT);
+  ASSERT_NE(edit, 0u);
+  typedChars.clear();
+  entryDefault = WinSubclassWindow(edit, SpyEntryProc);
+  WinSendMsg(combo, EM_SETSEL, MPFROM2SHORT(0, 100), 0);
+  Owner().controls.clear();
+  Type(pmqt::WidgetOf(edit), "a7b");
+  EXPECT_EQ(typedChars, (std::vector<USHORT>{'a', '7', 'b'}));
+  EXPECT_EQ(TextOf(combo), "ab");
+  size_t efchange =
+      std::count(Owner().controls.begin(), Owner().controls.end(), Notice{kCombo, CBN_EFCHANGE});
+  EXPECT_EQ(efchange, 2u);
+  // Searches work on the combo box's list as on a list box.
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(combo, LM_SEARCHSTRING, MPFROM2SHORT(LSS_PREFIX, LIT_FIRST),
+                                    MPFROMP("*.t"))),
+            2);
+}
+
+}  // namespace

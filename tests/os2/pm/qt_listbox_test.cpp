@@ -1,0 +1,139 @@
+// The list box on screen: owner-draw requests for the visible rows only,
+// with the right item, handle and state; a drawer that clears the selected
+// state; selection by mouse through the window procedure.
+#include <QAbstractScrollArea>
+#include <QMouseEvent>
+
+#include "controls_fixture.h"
+#include "qt_backend.h"
+
+namespace {
+
+constexpr USHORT kList = 50;
+constexpr int kRow = 20;  // pixels, as the owner measures rows
+
+QAbstractScrollArea* Area(HWND list) {
+  return dynamic_cast<QAbstractScrollArea*>(pmqt::WidgetOf(list));
+}
+
+void Repaint(HWND list) { Area(list)->viewport()->repaint(); }
+
+class ListTest : public ControlsTest {
+ protected:
+  HWND OwnerDrawnList(int items) {
+    Owner().hook = [](HWND, ULONG msg, MPARAM, MPARAM mp2, bool& handled) -> MRESULT {
+      if (msg == WM_MEASUREITEM) {
+        handled = true;
+        return MRFROM2SHORT(kRow, 400);
+      }
+      if (msg == WM_DRAWITEM) {
+        auto* oi = static_cast<OWNERITEM*>(mp2);
+        WinFillRect(oi->hps, &oi->rclItem, CLR_GREEN);
+        // Item 1 draws its own selection: the list must add none.
+        if (oi->idItem == 1) oi->fsState = oi->fsStateOld = 0;
+        handled = true;
+        return MRFROMLONG(TRUE);
+      }
+      return nullptr;
+    };
+    // 150 x 101 dialog units: 300 x 202 pixels, 200 inside the frame.
+    Dialog({Control(WC_LISTBOX, "", LS_OWNERDRAW | LS_MULTIPLESEL, kList, 5, 5, 150, 101)});
+    HWND list = WinWindowFromID(dlg, kList);
+    for (int i = 0; i < items; ++i) {
+      WinInsertLboxItem(list, LIT_END, " ");
+      WinSendMsg(list, LM_SETITEMHANDLE, MPFROMSHORT(i), MPFROMLONG(100 + i));
+    }
+    return list;
+  }
+};
+
+TEST_F(ListTest, OwnerDrawRequestsCarryTheVisibleItemsAndTheirState) {
+  HWND list = OwnerDrawnList(1000);
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(2), MPFROMLONG(TRUE));
+  Owner().draws.clear();
+  Repaint(list);
+  const int visible = Area(list)->viewport()->height() / kRow;
+  ASSERT_EQ(visible, 10);
+  ASSERT_EQ(Owner().draws.size(), static_cast<size_t>(visible));
+  int height = Area(list)->viewport()->height();
+  for (int i = 0; i < visible; ++i) {
+    const OWNERITEM& oi = Owner().draws[static_cast<size_t>(i)];
+    EXPECT_EQ(oi.hwnd, list);
+    EXPECT_EQ(oi.idItem, i);
+    EXPECT_EQ(oi.hItem, static_cast<uintptr_t>(100 + i));
+    EXPECT_EQ(oi.fsState != 0, i == 1 || i == 2) << i;
+    EXPECT_EQ(oi.fsStateOld, oi.fsState);
+    // Rows run down from the top; PM rectangles count from the bottom.
+    EXPECT_EQ(oi.rclItem.yTop, height - i * kRow) << i;
+    EXPECT_EQ(oi.rclItem.yTop - oi.rclItem.yBottom, kRow);
+  }
+  // The owner was asked for the row size once only.
+  Repaint(list);
+  EXPECT_EQ(std::count(Owner().messages.begin(), Owner().messages.end(), WM_MEASUREITEM), 1);
+
+  // Row 1 cleared its state and stays green; row 2 left it, so the list
+  // inverted it; row 3 is not selected.
+  int w, h;
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(os2layer::GrabWindowPixels(list, w, h, px));
+  auto at = [&](int row) {
+    return px[static_cast<size_t>(1 + row * kRow + kRow / 2) * w + 50] & 0xFFFFFF;
+  };
+  EXPECT_EQ(at(1), at(3));
+  EXPECT_NE(at(2), at(3));
+
+  // Scrolled down, the requests name the rows now in sight.
+  WinSendMsg(list, LM_SETTOPINDEX, MPFROMSHORT(500), 0);
+  Owner().draws.clear();
+  Repaint(list);
+  ASSERT_EQ(Owner().draws.size(), static_cast<size_t>(visible));
+  EXPECT_EQ(Owner().draws.front().idItem, 500);
+  EXPECT_EQ(Owner().draws.back().idItem, 509);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_QUERYTOPINDEX, 0, 0)), 500);
+}
+
+std::vector<ULONG> subclassSaw;
+PFNWP listDefault = nullptr;
+
+MRESULT SpyListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) subclassSaw.push_back(msg);
+  return listDefault(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(ListTest, MouseSelectsThroughTheWindowProcedure) {
+  Dialog({Control(WC_LISTBOX, "", LS_EXTENDEDSEL, kList, 5, 5, 150, 101)});
+  HWND list = WinWindowFromID(dlg, kList);
+  for (const char* t : {"a", "b", "c", "d", "e", "f"}) WinInsertLboxItem(list, LIT_END, t);
+  subclassSaw.clear();
+  listDefault = WinSubclassWindow(list, SpyListProc);
+  QWidget* vp = Area(list)->viewport();
+  Pump();
+  int row = static_cast<int>(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMHEIGHT, 0, 0)));
+  ASSERT_GT(row, 0);
+  auto click = [&](int index, Qt::KeyboardModifiers mods, QEvent::Type type) {
+    QPointF p(10, index * row + row / 2);
+    QMouseEvent e(type, p, vp->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton, mods);
+    QApplication::sendEvent(vp, &e);
+  };
+  Owner().controls.clear();
+  click(1, Qt::NoModifier, QEvent::MouseButtonPress);
+  click(3, Qt::ShiftModifier, QEvent::MouseButtonPress);
+  std::vector<SHORT> walk;
+  for (SHORT at = LIT_FIRST;;) {
+    at = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(at), 0)));
+    if (at == LIT_NONE) break;
+    walk.push_back(at);
+  }
+  EXPECT_EQ(walk, (std::vector<SHORT>{1, 2, 3}));
+  click(3, Qt::NoModifier, QEvent::MouseButtonDblClick);
+  EXPECT_EQ(subclassSaw, (std::vector<ULONG>{WM_BUTTON1DOWN, WM_BUTTON1DOWN, WM_BUTTON1DBLCLK}));
+  std::vector<Notice> expected{{kList, LN_SELECT}, {kList, LN_SELECT}, {kList, LN_ENTER}};
+  std::vector<Notice> got;
+  for (const Notice& n : Owner().controls) {
+    if (n.code == LN_SELECT || n.code == LN_ENTER) got.push_back(n);
+  }
+  EXPECT_EQ(got, expected);
+}
+
+}  // namespace
