@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Directory walk through the layer against find on the same tree.
+# The benchmarks: the directory walk through the layer against find, the
+# search engine against find, grep and rg (bench/search.sh), and the list box.
 #
 #   bench/run.sh RELEASE_BUILD_DIR DIST_DIR
 #
@@ -61,7 +62,17 @@ ratio=$(awk -v w="$best_walk" -v f="$best_find" 'BEGIN { printf "%.3f", w / f }'
 printf 'find -printf:        %8.3f s\n' "$(awk -v n="$best_find" 'BEGIN { print n / 1e9 }')"
 printf 'DosFindFirst walk:   %8.3f s\n' "$(awk -v n="$best_walk" 'BEGIN { print n / 1e9 }')"
 printf 'ratio walk / find:   %8s (limit %s)\n' "$ratio" "$limit"
+# Every benchmark runs; the exit status says whether any missed its goal.
+status=0
 if awk -v r="$ratio" -v l="$limit" 'BEGIN { exit !(r > l) }'; then
   echo "FAIL: the walk costs more than $limit x find" >&2
-  exit 1
+  status=1
 fi
+
+# The search engine against find, grep and rg on the same tree.
+"$(dirname "$0")/search.sh" "$build" "$dist" || status=1
+
+# List box: 32 765 rows into four sorted key lists and an owner-drawn list,
+# then scrolling offscreen (fails over BENCH_LISTBOX_LIMIT seconds, default 1).
+QT_QPA_PLATFORM=offscreen "$build/bench/bench_listbox" || status=1
+exit $status

@@ -12,7 +12,7 @@
 #include "search/largefile.h"
 #include "search/messages.h"
 #include "search/search_state.h"
-#include "search/texts.h"
+#include "settings/lang_text.h"
 
 namespace {
 
@@ -59,9 +59,9 @@ HFILE OpenForEas(PULONG rc, ULONG large, PCSZ path, bool ask) {
     if (ask && !IsSwapFile(path)) {
       CHAR shortPath[40];
       shortname(shortPath, path, 38);
-      CHAR text[512];
-      std::snprintf(text, sizeof text, "%s%s\n%s", GetMsgString(1069), ErrorCodeAsText(*rc),
-                    shortPath);
+      CHAR text[512], codeText[kMsgStringSize];
+      ErrorCodeAsText(codeText, *rc);
+      std::snprintf(text, sizeof text, "%s%s\n%s", GetMsgString(1069), codeText, shortPath);
       AskSearchReceiver(text);
     }
     return 0;
@@ -87,10 +87,10 @@ APIRET OpenFileInput(PCSZ path, PHFILE hf, PULONG size) {
   APIRET rc = DosOpen(path, hf, &action, 0, FILE_NORMAL,
                       OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
                       OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, nullptr);
-  CHAR text[2 * CCHMAXPATH];
+  CHAR text[2 * CCHMAXPATH], codeText[kMsgStringSize];
   if (rc != NO_ERROR) {
-    std::snprintf(text, sizeof text, "%s: %s\r\n\n'%s'", GetMsgString(1049), path,
-                  ErrorCodeAsText(rc));
+    ErrorCodeAsText(codeText, rc);
+    std::snprintf(text, sizeof text, "%s: %s\r\n\n'%s'", GetMsgString(1049), path, codeText);
     AskSearchReceiver(text);
     *hf = 0;
     return rc;
@@ -100,7 +100,8 @@ APIRET OpenFileInput(PCSZ path, PHFILE hf, PULONG size) {
   if (rc != NO_ERROR) {
     DosClose(*hf);
     *hf = 0;
-    std::snprintf(text, sizeof text, "%s:%s\r\n%s", GetMsgString(1055), path, ErrorCodeAsText(rc));
+    ErrorCodeAsText(codeText, rc);
+    std::snprintf(text, sizeof text, "%s:%s\r\n%s", GetMsgString(1055), path, codeText);
     AskSearchReceiver(text);
     return rc;
   }

@@ -1,11 +1,15 @@
 #include "harness.h"
 
+#include <os2layer.h>
+
 #include <cstring>
+#include <string>
 
 #include "search/messages.h"
 #include "search/search_state.h"
 #include "search/search_threads.h"
 #include "search/watchdog.h"
+#include "settings/lang_state.h"
 
 namespace {
 
@@ -96,12 +100,20 @@ SearchCriteria SearchSetup::DefaultCriteria() {
   return c;
 }
 
+// The engine's messages are texts of the English language module.
+void LoadEnglishTexts() {
+  std::string english;
+  if (!langhmod && os2layer::Os2PathFromHost(DELVIX_DIST_DIR "/DvxfndEN.dll", english) == NO_ERROR)
+    DosLoadModule(nullptr, 0, english.c_str(), &langhmod);
+}
+
 SearchRun RunSearchSlots(const SearchSetup& setup) {
   static HAB hab = WinInitialize(0);
   static HMQ hmq = WinCreateMsgQueue(hab, 0);
   static bool registered = WinRegisterClass(hab, "SearchHarness", HarnessProc, 0, 0);
   (void)hmq;
   (void)registered;
+  LoadEnglishTexts();
   CreateSearchSemaphores();
 
   SearchRun run;

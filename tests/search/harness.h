@@ -43,4 +43,7 @@ struct SearchSetup {
 
 // Runs the four slots to their end (at most 20 s). Sets Enables from the
 // criteria flags; the caller sets the tri-states, SearchText and EAName.
+// Loads the English language module whose texts the engine reports with.
+void LoadEnglishTexts();
+
 SearchRun RunSearchSlots(const SearchSetup& setup);

@@ -18,6 +18,7 @@ class SearchContent : public LayerFixture {
  protected:
   void SetUp() override {
     LayerFixture::SetUp();
+    LoadEnglishTexts();
     TriReadOnly = TriHidden = TriSystem = TriArchive = TriEA = TRI_ANY;
     SearchText[0] = EAName[0] = '\0';
     CancelFlag = 0;

@@ -19,6 +19,7 @@ class SearchLfaccess : public LayerFixture {
  protected:
   void SetUp() override {
     LayerFixture::SetUp();
+    LoadEnglishTexts();
     unsetenv("DELVIX_VERSION_MINOR");
     ASSERT_EQ(os2layer::Os2PathFromHost(std::string(DELVIX_DIST_DIR) + "/Lfaccess.dll", dll), 0u);
   }

@@ -21,6 +21,7 @@ class SearchWalk : public LayerFixture {
  protected:
   void SetUp() override {
     LayerFixture::SetUp();
+    LoadEnglishTexts();
     TriReadOnly = TriHidden = TriSystem = TriArchive = TriEA = TRI_ANY;
     SearchText[0] = EAName[0] = '\0';
     lfsupport = 0;

@@ -69,6 +69,26 @@ class Dvxfind : public LayerFixture {
 
   ToolRun Run(const std::vector<std::string>& args) { return Collect(Spawn(args)); }
 
+  // Zips files below src/ (names relative to it) into the archive rel with
+  // the host's zip.
+  void Zip(const std::string& rel, const std::vector<std::string>& names) {
+    MakeDir(rel.substr(0, rel.rfind('/')));
+    std::vector<std::string> args{"/usr/bin/zip", "-q", Host(rel)};
+    args.insert(args.end(), names.begin(), names.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, Host("src").c_str());
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "zip " << rel;
+  }
+
   void MakeTree() {
     MakeFile("c/DATA/a.txt", "hello world");
     MakeFile("c/DATA/b.TXT", "HELLO");
@@ -78,7 +98,8 @@ class Dvxfind : public LayerFixture {
     MakeFile("c/DATA/README", "no dot");
     MakeFile("c/DATA/" + kHostile, "hostile");
     MakeFile("c/DATA/.hidden.txt", "h");
-    MakeFile("c/DATA/pack.zip", "PK");
+    MakeFile("src/inner.dat", "stored data");
+    Zip("c/DATA/pack.zip", {"inner.dat"});
     MakeFile("d/other.txt", "d");
     SetXattr("c/DATA/sub/c.txt", "MARK", "1");
     SetModeBits("c/DATA/ro.txt", 0444);
@@ -128,7 +149,7 @@ TEST_F(Dvxfind, EveryOptionSelectsTheRightFiles) {
       {{"--min", "5000", "--max", "5000", "C:\\DATA\\*"}, {"C:\\DATA\\big.log"}},
       {{"--max", "1B", "C:\\DATA\\*"}, {"C:\\DATA\\.hidden.txt", "C:\\DATA\\ro.txt"}},
       {{"--zip", "C:\\DATA\\*.zip"}, {"C:\\DATA\\pack.zip"}},
-      {{"--only-zip", "C:\\DATA\\*"}, {}},
+      {{"--only-zip", "C:\\DATA\\*"}, {"C:\\DATA\\pack.zip\\inner.dat"}},
       {{"cd:*.txt", "--no-subdirs"}, {"D:\\other.txt"}},
       {{"*cz:*.txt"}, {"D:\\other.txt"}},  // every drive but C: and the host root Z:
       {{"c:\\DATA\\sub\\*.txt"}, {"C:\\DATA\\sub\\c.txt"}},
@@ -164,6 +185,39 @@ TEST_F(Dvxfind, OutputFormats) {
       << "the long listing keeps the marker: " << r.out;
 }
 
+// Archive members in every output form: the OS/2 path through the archive,
+// the archive's host path with the member's path after "/", and the long form
+// with the member marker.
+TEST_F(Dvxfind, ArchiveMembers) {
+  MakeFile("src/docs/read me.txt", "hello from inside");
+  MakeFile("src/docs/x.doc", "hello doc");
+  SetLocalMtime("src/docs/read me.txt", 2001, 2, 3, 4, 5, 0);
+  Zip("c/A/B.ZIP", {"docs/read me.txt", "docs/x.doc"});
+  MakeFile("c/A/loose.txt", "hello loose");
+  const std::string member = "C:\\A\\B.ZIP\\docs\\read me.txt";
+  struct {
+    std::vector<std::string> args;
+    Lines expected;
+  } cases[] = {
+      {{"--zip", "C:\\A\\*.txt"}, {member, "C:\\A\\loose.txt"}},
+      {{"--only-zip", "C:\\*.txt"}, {member}},
+      {{"--only-zip", "-t", "FROM INSIDE", "C:\\*"}, {member}},
+      {{"--only-zip", "-t", "nowhere", "C:\\*"}, {}},
+      {{"--zip", "--no-subdirs", "C:\\*.txt"}, {}},  // the archive lies below the root
+      {{"--host", "--only-zip", "C:\\*.txt"}, {Host("c/A/B.ZIP") + "/docs/read me.txt"}},
+      {{"--long", "--only-zip", "C:\\*.txt"},
+       {"03/02/2001\t04:05\t              17\t" + member + "\tz "}},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = Run(c.args);
+    Lines expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(r.lines, expected) << ::testing::PrintToString(c.args) << "\nstderr: " << r.err;
+    EXPECT_EQ(r.rc, expected.empty() ? 1 : 0) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.err, "") << ::testing::PrintToString(c.args);
+  }
+}
+
 TEST_F(Dvxfind, UsageAndStartErrors) {
   MakeTree();
   struct {
@@ -178,8 +232,8 @@ TEST_F(Dvxfind, UsageAndStartErrors) {
       {{"--attr", "x+", "*"}, "--attr"},
       {{"-t"}, "needs a value"},
       {{"-t", std::string(60, 'x'), "*"}, "59"},
-      {{"a:b:*.txt"}, "colon"},
-      {{"C:\\A;B\\*.txt"}, "semicolon"},
+      {{"a:b:*.txt"}, "drive separator"},
+      {{"C:\\A;B\\*.txt"}, "separated by ';'"},
       {{"c:"}, "empty"},
       {{"q:*.txt"}, "drive"},
       {{"one", "two"}, "only one"},

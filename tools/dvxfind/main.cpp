@@ -1,9 +1,11 @@
 // dvxfind: finds files from the command line with Delvix's search engine.
 #include <os2.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "drives/drives.h"
@@ -12,7 +14,9 @@
 #include "request.h"
 #include "search/largefile.h"
 #include "search/search_state.h"
-#include "search/texts.h"
+#include "settings/lang_state.h"
+#include "settings/lang_text.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -41,6 +45,50 @@ void FillSearchValues(const DvxOptions& opt, SearchCriteria& crit) {
   std::snprintf(EAName, sizeof EAName, "%s", opt.eaName.c_str());        // length checked
 }
 
+// Archive listings and extracted members go to DvxfndTmp beside the
+// program, as in Delvix; NameTempDir starts out as that directory.
+void SetUpTemporaryDirectory() {
+  CHAR self[CCHMAXPATH];
+  if (DosQueryModuleName(0, sizeof self, self) != NO_ERROR) return;
+  PSZ slash = std::strrchr(self, '\\');
+  if (!slash) return;
+  slash[1] = '\0';
+  std::snprintf(ProgramLocationPath, sizeof ProgramLocationPath, "%s", self);
+  // Too deep a directory leaves the temporary directory unset: archives
+  // then report that their listing cannot be opened.
+  if (std::snprintf(NameTempDir, sizeof NameTempDir, "%sDvxfndTmp", self) >=
+      static_cast<int>(sizeof NameTempDir))
+    NameTempDir[0] = '\0';
+  else
+    DosCreateDir(NameTempDir, nullptr);  // fails harmlessly when it exists
+}
+
+// Texts come from the language module named by the first two letters of
+// LANG when it is there, else from the English module beside the program. Without either the tool cannot
+// report anything, so it refuses to start.
+bool LoadTexts() {
+  PCSZ lang = nullptr;
+  CHAR code[3] = "EN";
+  if (DosScanEnv("LANG", &lang) == NO_ERROR && std::strlen(lang) >= 2) {
+    if (std::isalpha(static_cast<unsigned char>(lang[0])) &&
+        std::isalpha(static_cast<unsigned char>(lang[1]))) {
+      code[0] = lang[0];
+      code[1] = lang[1];
+    }
+  }
+  for (PCSZ candidate : {static_cast<PCSZ>(code), "EN"}) {
+    std::snprintf(LangFileName, sizeof LangFileName, "Dvxfnd%c%c",
+                  std::toupper(static_cast<unsigned char>(candidate[0])),
+                  std::toupper(static_cast<unsigned char>(candidate[1])));
+    if (DosLoadModule(nullptr, 0, LangFileName, &langhmod) == NO_ERROR) {
+      CurrentLang[0] = static_cast<CHAR>(std::tolower(static_cast<unsigned char>(candidate[0])));
+      CurrentLang[1] = static_cast<CHAR>(std::tolower(static_cast<unsigned char>(candidate[1])));
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +105,10 @@ int main(int argc, char** argv) {
   static char outBuffer[1 << 16];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
 
+  if (!LoadTexts()) {
+    std::fprintf(stderr, "dvxfind: the language module DvxfndEN.dll is missing\n");
+    return kUsage;
+  }
   HAB hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   if (!hmq || CreateSearchSemaphores() != NO_ERROR) {
@@ -65,12 +117,16 @@ int main(int argc, char** argv) {
   }
   ULONG step = 0;
   APIRET rc = BindLargeFileLibrary("Lfaccess", &step);
-  if (rc != NO_ERROR)
+  if (rc != NO_ERROR) {
+    CHAR codeText[kMsgStringSize];
+    ErrorCodeAsText(codeText, rc);
     std::fprintf(stderr, "dvxfind: %s (%u) '%s'\n", GetMsgString(step == 1 ? 1041 : 1042),
-                 static_cast<unsigned>(rc), ErrorCodeAsText(rc));
+                 static_cast<unsigned>(rc), codeText);
+  }
 
   MapDrives();
   MapDrivesToTypes();
+  SetUpTemporaryDirectory();
   DvxRequest req;
   if (!BuildRequest(opt.pattern, req, error)) {
     std::fprintf(stderr, "dvxfind: %s\n", error.c_str());

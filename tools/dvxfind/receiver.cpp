@@ -8,7 +8,7 @@
 #include "search/messages.h"
 #include "search/search_state.h"
 #include "search/search_threads.h"
-#include "search/texts.h"
+#include "settings/lang_text.h"
 #include "search/watchdog.h"
 
 namespace {
@@ -105,6 +105,13 @@ MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     case UM_SEARCHDONE:
       OnSearchDone(hwnd, LONGFROMMP(mp2));
+      return 0;
+    case UM_FATALCODE:
+      // The worker that posted it has ended: report and stop the search.
+      std::fflush(stdout);
+      std::fprintf(stderr, "dvxfind: internal error %li\n", static_cast<long>(LONGFROMMP(mp1)));
+      CancelFlag = 1;
+      ForceStop(hwnd);
       return 0;
     case WM_TIMER:
       switch (SHORT1FROMMP(mp1)) {

@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "drives/drives.h"
-#include "search/texts.h"
+#include "settings/lang_text.h"
 
 namespace {
 

@@ -1,0 +1,15 @@
+// The search animation: a picture that slides back and forth on the search
+// dialog while a search runs, drawn by an object window on its own thread.
+#pragma once
+
+#include <os2.h>
+
+constexpr ULONG kBitmapMoving = 24;
+constexpr ULONG kBitmapResting = 25;
+constexpr ULONG TID_ANIMATION = 6;
+
+extern HAB habAni;
+extern HWND hwndAni;  // 0 while the animation is off
+
+void AnimationThread(void*);
+MRESULT AniProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

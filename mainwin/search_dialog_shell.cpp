@@ -1,0 +1,184 @@
+// The search dialog as far as the main window needs it: it fills the client,
+// sizes the frame to itself, builds the drive buttons, loads the two panels
+// and keeps the media timer. Searching itself, the filter boxes and the
+// result columns come with the dialog's own controller.
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#include "drives/drivebuttons.h"
+#include "drives/drives.h"
+#include "drives/mediawatch.h"
+#include "lang/layout/search_ids.h"
+#include "mainwin/mainwin.h"
+#include "search/messages.h"
+#include "search/search_state.h"
+#include "settings/lang_state.h"
+#include "settings/lang_text.h"
+#include "settings/settings_file.h"
+#include "settings/settings_store.h"
+
+BYTE subdirflg = 1;  // searching subdirectories is what a user expects first
+LONG elapsedtime = 0;
+
+namespace {
+
+constexpr ULONG kPopupMenus[] = {2, 3, 7, 5, 4};
+constexpr ULONG kButtonTextSize = 260;
+constexpr ULONG kWaitForWatchMs = 10;
+constexpr int kWaitForWatchTries = 200;
+
+bool SearchRunning(HWND hwnd) {
+  CHAR text[kButtonTextSize] = "";
+  WinQueryDlgItemText(hwnd, IDB_SEARCH, sizeof text, text);
+  return StopLabel[0] && std::strcmp(text, StopLabel) == 0;
+}
+
+void StartMediaTimer(HWND hwnd) {
+  BYTE option = DriveMap[kDriveMapMediaTimer];
+  if (option & 0x80) WinStartTimer(hab, hwnd, TID_MEDIACHECK, (option & 0x7F) * 1000u);
+}
+
+// Frame just large enough for the dialog, at the stored position when the
+// profile has one.
+void PlaceFrame(HWND hwnd) {
+  WinShowWindow(hwndFrame, FALSE);
+  WinSetWindowPos(hwndFrame, 0, 0, 0, 300, 300, SWP_SIZE);
+  SWP dialog{}, frame{}, client{};
+  WinQueryWindowPos(hwnd, &dialog);
+  WinQueryWindowPos(hwndFrame, &frame);
+  WinQueryWindowPos(hwndClient, &client);
+  LONG cx = dialog.cx + (frame.cx - client.cx);
+  LONG cy = dialog.cy + (frame.cy - client.cy);
+  if (WinRestoreWindowPos("WINSAVE", "WINDOWPOS", hwndFrame)) {
+    WinSetWindowPos(hwndFrame, 0, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE);
+  } else {
+    WinSetWindowPos(hwndFrame, 0, iniPosX, iniPosY, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+  }
+  WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MOVE | SWP_ZORDER);
+}
+
+void MeasureFont(HWND hwnd) {
+  HWND list = WinWindowFromID(hwnd, IDL_BANK0);
+  HPS hps = WinGetPS(list ? list : hwnd);
+  FONTMETRICS fm{};
+  if (GpiQueryFontMetrics(hps, sizeof fm, &fm) && fm.lAveCharWidth > 0) cxChar = fm.lAveCharWidth;
+  WinReleasePS(hps);
+}
+
+void LoadPanels() {
+  hwndDlg4 = WinLoadDlg(hwndClient, hwndClient, DlgProc4, langhmod, DLG_DRIVEGROUPS, nullptr);
+  hwndDlg5 = WinLoadDlg(hwndClient, hwndClient, WinDefDlgProc, langhmod, DLG_CRITERIA, nullptr);
+  if (!hwndDlg5) return;
+  // Right of the "Date:" label, its top edge 4 pixels above the label's.
+  SWP label{}, panel{};
+  WinQueryWindowPos(WinWindowFromID(hwndDlg, IDT_DATE), &label);
+  WinQueryWindowPos(hwndDlg5, &panel);
+  POINTL at{label.x + label.cx + 5, label.y + label.cy + 4 - panel.cy};
+  WinMapWindowPoints(hwndDlg, hwndClient, &at, 1);
+  WinSetWindowPos(hwndDlg5, HWND_TOP, at.x, at.y, 0, 0, SWP_MOVE | SWP_ZORDER);
+}
+
+void InitDialog(HWND hwnd) {
+  hwndDlg = hwnd;
+  pfnOldFrameProc = WinSubclassWindow(hwndFrame, FrameProc);
+  ChooseMinimumFrameSize(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
+                         WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN));
+  (void)WinCheckButton(hwnd, IDC_SIZECLEAR, 1);
+  (void)WinCheckButton(hwnd, IDC_ANYDATE, 1);
+  PlaceFrame(hwnd);
+  MeasureFont(hwnd);
+  if (Readini(hwnd) != 0) {
+    // Without a settings file the defaults arrive only now, after the client
+    // re-applied the (then clear) flags: re-apply the two that start a
+    // thread or show a check mark the same way.
+    LoadIniDefaults();
+    if (animationflg) {
+      animationflg = 0;
+      WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_ANIMATION), 0);
+    }
+    if (caseflg) {
+      caseflg = 0;
+      WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_IGNORECASE), 0);
+    }
+  }
+  ShowHideDriveButtons(hwnd, Drives);
+  HWND* popups[] = {&hwndResultPopup, &hwndColumnPopup, &hwndTextPopup, &hwndNamePopup,
+                    &hwndHistoryPopup};
+  for (size_t i = 0; i < std::size(kPopupMenus); ++i)
+    *popups[i] = WinLoadMenu(HWND_OBJECT, langhmod, kPopupMenus[i]);
+  if (hwndNamePopup) (void)WinCheckMenuItem(hwndNamePopup, 70, subdirflg);
+  WinShowWindow(hwnd, TRUE);
+  WinPostMsg(hwnd, UM_INIT, 0, 0);
+  LoadPanels();
+  (void)WinCheckButton(hwnd, IDC_FILES, 1);
+  StartMediaTimer(hwnd);
+}
+
+// "All" selects every drive that has a medium, "Local" the local hard disks.
+void SelectDrives(HWND hwnd, bool all, USHORT state) {
+  for (ULONG i = 0; i < kDriveCount; ++i) {
+    BYTE d = Drives[i];
+    if (!d || (d & DRIVE_NO_MEDIUM)) continue;
+    bool local = !(d & (DRIVE_REMOVABLE | DRIVE_NETWORK | DRIVE_REMOVABLE_HARD));
+    if (all || local) (void)WinCheckButton(hwnd, IDB_DRIVE_A + i, state);
+  }
+}
+
+}  // namespace
+
+MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  try {
+    switch (msg) {
+      case WM_INITDLG:
+        InitDialog(hwnd);
+        return 0;
+      case UM_INIT:
+        // The media watch starts with the drive panel; its first check runs
+        // as soon as its window exists.
+        for (int i = 0; i < kWaitForWatchTries && !hwndMdp; ++i) DosSleep(kWaitForWatchMs);
+        if (hwndMdp) WinPostMsg(hwndMdp, UM_CHECKMEDIA, 0, 0);
+        return 0;
+      case WM_TIMER:
+        if (SHORT1FROMMP(mp1) == TID_MEDIACHECK && !SearchRunning(hwnd) && hwndMdp)
+          WinPostMsg(hwndMdp, UM_CHECKMEDIA, 0, 0);
+        return 0;
+      case UM_MEDIACHANGED:
+        for (ULONG i = 0; i < kDriveCount; ++i)
+          WinEnableWindow(WinWindowFromID(hwnd, IDB_DRIVE_A + i), !(Drives[i] & DRIVE_NO_MEDIUM));
+        EnableValidButtons(hwndDlg4);
+        return 0;
+      case UM_MEDIAGONE:
+      case UM_RELAYOUT:
+      case UM_MAXIMIZED:
+      case UM_RESTORED:
+      case UM_MINIMIZED:
+        return 0;
+      case UM_FATALCODE:
+        if (!CancelFlag) AbortErr(hwnd, LONGFROMMP(mp1));
+        return 0;
+      case WM_CONTROL:
+        if (SHORT1FROMMP(mp1) == IDB_DRIVES_ALL && SHORT2FROMMP(mp1) == BN_CLICKED)
+          SelectDrives(hwnd, true,
+                       static_cast<USHORT>(WinQueryButtonCheckstate(hwnd, IDB_DRIVES_ALL)));
+        return 0;
+      case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+          case CMD_REFRESH:
+            if (hwndMdp) WinSendMsg(hwndMdp, UM_CHECKMEDIA, 0, 0);
+            break;
+          case IDB_DRIVES_LOCAL:
+            SelectDrives(hwnd, false, 1);
+            break;
+          default:  // Escape (2) does not close the dialog
+            break;
+        }
+        return 0;
+      default:
+        break;
+    }
+  } catch (...) {
+    return 0;
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}

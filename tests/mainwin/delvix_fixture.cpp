@@ -1,0 +1,79 @@
+#include "delvix_fixture.h"
+
+#include <cstdlib>
+
+#include "settings/lang_state.h"
+
+// The toolkit's font library keeps a cache for the whole process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+namespace {
+
+ULONG RecordBox(HWND, HWND, PCSZ pszText, PCSZ, ULONG, ULONG) {
+  RecordedBoxes().push_back(pszText ? pszText : "");
+  return MBID_OK;
+}
+
+}  // namespace
+
+std::vector<std::string>& RecordedBoxes() {
+  static std::vector<std::string> boxes;
+  return boxes;
+}
+
+void DelvixFixture::SetUp() {
+  LayerFixture::SetUp();
+  MakeDir("xdg");
+  setenv("XDG_DATA_HOME", Host("xdg").c_str(), 1);
+  UseSystem("C={root}/c,boot;F={dist}");
+  RecordedBoxes().clear();
+  LangMessageBox = RecordBox;
+  hab_ = WinInitialize(0);
+  hmq_ = WinCreateMsgQueue(hab_, 0);
+  hab = hab_;
+}
+
+void DelvixFixture::TearDown() {
+  if (langhmod) DosFreeModule(langhmod);
+  langhmod = 0;
+  LangMessageBox = WinMessageBox;
+  ReleaseQueue();
+  LayerFixture::TearDown();
+}
+
+void DelvixFixture::ReleaseQueue() {
+  if (hmq_) WinDestroyMsgQueue(hmq_);
+  hmq_ = 0;
+  WinTerminate(hab_);
+  hab_ = 0;
+}
+
+void DelvixFixture::UseSystem(const std::string& drives) {
+  std::string spec = drives;
+  const std::string dist = "{dist}";
+  if (auto at = spec.find(dist); at != std::string::npos)
+    spec.replace(at, dist.size(), DELVIX_DIST_DIR);
+  UseDrives(spec);
+  MakeFile("c/CONFIG.SYS", "LIBPATH=F:\\;\r\n");
+}
+
+void DelvixFixture::LoadEnglish() {
+  ASSERT_EQ(DosLoadModule(nullptr, 0, "DvxfndEN", &langhmod), NO_ERROR);
+}
+
+bool DelvixFixture::Pump(const std::function<bool()>& pred, int limitMs) {
+  ULONG start = WinGetCurrentTime(hab_);
+  ULONG tick = WinStartTimer(hab_, 0, 0, 20);  // keeps WinGetMsg from waiting for ever
+  QMSG q;
+  bool ok = true;
+  while (!pred()) {
+    if (WinGetCurrentTime(hab_) - start > static_cast<ULONG>(limitMs)) {
+      ok = false;
+      break;
+    }
+    if (!WinGetMsg(hab_, &q, 0, 0, 0)) break;
+    WinDispatchMsg(hab_, &q);
+  }
+  WinStopTimer(hab_, 0, tick);
+  return ok && pred();
+}
