@@ -6,6 +6,7 @@
 #include <os2layer.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -113,10 +114,16 @@ TEST_F(ProgramTest, KillingAProcessTreeEndsTheGrandchildrenToo) {
   ASSERT_EQ(DosKillProcess(DKP_PROCESSTREE, child), NO_ERROR);
   ASSERT_EQ(DosWaitChild(DCWA_PROCESSTREE, DCWW_WAIT, &done, &ended, child), NO_ERROR);
   EXPECT_EQ(done.codeTerminate, static_cast<ULONG>(TC_KILLPROCESS));
-  std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
-  std::string line;
-  if (std::getline(stat, line)) {
-    EXPECT_NE(line.find(") Z"), std::string::npos) << "grandchild still runs: " << line;
+  // The grandchild may be reaped while its status is read: then it is gone,
+  // which is as good as ended (the C stream reports that quietly).
+  std::string statPath = "/proc/" + std::to_string(grandchild) + "/stat";
+  if (FILE* stat = std::fopen(statPath.c_str(), "r")) {
+    char line[512];
+    if (std::fgets(line, sizeof line, stat)) {
+      EXPECT_NE(std::string(line).find(") Z"), std::string::npos)
+          << "grandchild still runs: " << line;
+    }
+    std::fclose(stat);
   }
   EXPECT_EQ(DosKillProcess(DKP_PROCESS, child), ERROR_INVALID_PROCID);
 }
