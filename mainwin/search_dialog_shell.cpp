@@ -10,7 +10,11 @@
 #include "drives/drives.h"
 #include "drives/mediawatch.h"
 #include "lang/layout/search_ids.h"
+#include "mainwin/attribute_toggles.h"
+#include "mainwin/filter_boxes.h"
 #include "mainwin/mainwin.h"
+#include "mainwin/search_run.h"
+#include "results/results.h"
 #include "search/messages.h"
 #include "search/search_state.h"
 #include "settings/lang_state.h"
@@ -24,14 +28,41 @@ LONG elapsedtime = 0;
 namespace {
 
 constexpr ULONG kPopupMenus[] = {2, 3, 7, 5, 4};
-constexpr ULONG kButtonTextSize = 260;
 constexpr ULONG kWaitForWatchMs = 10;
 constexpr int kWaitForWatchTries = 200;
 
-bool SearchRunning(HWND hwnd) {
-  CHAR text[kButtonTextSize] = "";
-  WinQueryDlgItemText(hwnd, IDB_SEARCH, sizeof text, text);
-  return StopLabel[0] && std::strcmp(text, StopLabel) == 0;
+bool SearchRunning(HWND hwnd) { return SearchIsRunning(hwnd); }
+
+constexpr USHORT CMD_COPYPATH = 93;
+
+// The two archive switches: at least one stays set, and the flags follow.
+void ArchiveSwitched(HWND hwnd, USHORT id) {
+  USHORT other = id == IDC_FILES ? IDC_ARCHIVES : IDC_FILES;
+  if (!WinQueryButtonCheckstate(hwnd, id) && !WinQueryButtonCheckstate(hwnd, other))
+    (void)WinCheckButton(hwnd, other, 1);
+  bool files = WinQueryButtonCheckstate(hwnd, IDC_FILES) != 0;
+  bool archives = WinQueryButtonCheckstate(hwnd, IDC_ARCHIVES) != 0;
+  archieveflg = archives ? 1 : 0;
+  onlyarchieveflg = archives && !files ? 1 : 0;
+}
+
+// The path of the first selected row goes to the clipboard.
+void CopySelectedPath(HWND hwnd) {
+  HWND list = BankList(hwnd, Bank, kBankVisible);
+  SHORT first = static_cast<SHORT>(
+      SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+  if (first < 0) return;
+  CHAR path[CCHMAXPATH], extracted[CCHMAXPATH];
+  if (GetRecordPathInfo(path, extracted, first) == 0) PutItemToClipBoard(path);
+}
+
+// Column geometry from the list's width and the stored separators.
+void LayOutColumns(HWND hwnd) {
+  RECTL r{};
+  WinQueryWindowRect(BankList(hwnd, Bank, kBankVisible), &r);
+  cols[0] = r.xRight - r.xLeft;
+  for (int i = 0; i < 3; ++i) cols[i + 1] = ColPos[i];
+  CalcColumns(cols);
 }
 
 void StartMediaTimer(HWND hwnd) {
@@ -81,6 +112,7 @@ void LoadPanels() {
 
 void InitDialog(HWND hwnd) {
   hwndDlg = hwnd;
+  SubclassFilterBoxes(hwnd);
   pfnOldFrameProc = WinSubclassWindow(hwndFrame, FrameProc);
   ChooseMinimumFrameSize(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
                          WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN));
@@ -108,10 +140,18 @@ void InitDialog(HWND hwnd) {
   for (size_t i = 0; i < std::size(kPopupMenus); ++i)
     *popups[i] = WinLoadMenu(HWND_OBJECT, langhmod, kPopupMenus[i]);
   if (hwndNamePopup) (void)WinCheckMenuItem(hwndNamePopup, 70, subdirflg);
+  // Open and edit (80, 81) come with the result actions; until then the
+  // result menu offers neither.
+  if (hwndResultPopup) {
+    WinEnableMenuItem(hwndResultPopup, 80, FALSE);
+    WinEnableMenuItem(hwndResultPopup, 81, FALSE);
+  }
   WinShowWindow(hwnd, TRUE);
   WinPostMsg(hwnd, UM_INIT, 0, 0);
   LoadPanels();
   (void)WinCheckButton(hwnd, IDC_FILES, 1);
+  archieveflg = 0;
+  onlyarchieveflg = 0;
   StartMediaTimer(hwnd);
 }
 
@@ -138,8 +178,28 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         // as soon as its window exists.
         for (int i = 0; i < kWaitForWatchTries && !hwndMdp; ++i) DosSleep(kWaitForWatchMs);
         if (hwndMdp) WinPostMsg(hwndMdp, UM_CHECKMEDIA, 0, 0);
+        LayOutColumns(hwnd);
         return 0;
+      case UM_RESULTLINE:
+        OnResultLine(hwnd, static_cast<PHitRecord>(PVOIDFROMMP(mp1)),
+                     static_cast<PCSZ>(PVOIDFROMMP(mp2)));
+        return 0;
+      case UM_SEARCHDONE:
+        OnSearchDone(hwnd, LONGFROMMP(mp2));
+        return 0;
+      case UM_CLEARDONE:
+        ClearDone = 1;
+        return 0;
+      case UM_ERRORTEXT:
+      case UM_WARNINGTEXT:
+        OnErrorText(hwnd, static_cast<PCSZ>(PVOIDFROMMP(mp2)), msg == UM_WARNINGTEXT);
+        return 0;
+      case WM_MEASUREITEM:
+        return MeasureResultItem(hwnd, WinWindowFromID(hwnd, SHORT1FROMMP(mp1)));
+      case WM_DRAWITEM:
+        return DrawResultItem(hwnd, static_cast<POWNERITEM>(PVOIDFROMMP(mp2)));
       case WM_TIMER:
+        if (OnSearchTimer(hwnd, SHORT1FROMMP(mp1))) return 0;
         if (SHORT1FROMMP(mp1) == TID_MEDIACHECK && !SearchRunning(hwnd) && hwndMdp)
           WinPostMsg(hwndMdp, UM_CHECKMEDIA, 0, 0);
         return 0;
@@ -149,21 +209,42 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         EnableValidButtons(hwndDlg4);
         return 0;
       case UM_MEDIAGONE:
+        OnMediaGone(hwnd, LONGFROMMP(mp1));
+        return 0;
       case UM_RELAYOUT:
       case UM_MAXIMIZED:
       case UM_RESTORED:
       case UM_MINIMIZED:
         return 0;
+      case WM_CLOSE:
+        SaveEaNameList(hwnd);
+        break;  // the default processing follows
       case UM_FATALCODE:
         if (!CancelFlag) AbortErr(hwnd, LONGFROMMP(mp1));
         return 0;
       case WM_CONTROL:
+        if ((SHORT1FROMMP(mp1) == IDC_FILES || SHORT1FROMMP(mp1) == IDC_ARCHIVES) &&
+            SHORT2FROMMP(mp1) == BN_CLICKED)
+          ArchiveSwitched(hwnd, SHORT1FROMMP(mp1));
         if (SHORT1FROMMP(mp1) == IDB_DRIVES_ALL && SHORT2FROMMP(mp1) == BN_CLICKED)
           SelectDrives(hwnd, true,
                        static_cast<USHORT>(WinQueryButtonCheckstate(hwnd, IDB_DRIVES_ALL)));
         return 0;
       case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
+          case IDB_SEARCH:
+            SearchButton(hwnd);
+            break;
+          case IDB_HIDDEN:
+          case IDB_SYSTEM:
+          case IDB_READONLY:
+          case IDB_ARCHIVE:
+          case IDB_EA:
+            OnAttributeCommand(hwnd, SHORT1FROMMP(mp1));
+            break;
+          case CMD_COPYPATH:
+            CopySelectedPath(hwnd);
+            break;
           case CMD_REFRESH:
             if (hwndMdp) WinSendMsg(hwndMdp, UM_CHECKMEDIA, 0, 0);
             break;

@@ -1,0 +1,99 @@
+// The result list of the search dialog: two banks of seven list controls,
+// one row per hit. The visible list holds placeholders only; the row texts
+// live in a hidden row store and four hidden key lists, kept sorted on
+// insertion, give every sort order without re-sorting.
+#pragma once
+
+#include <os2.h>
+
+#include "search/search_types.h"
+
+// Item offsets within a bank; add Bank and IDL_BANK0 (4200) for the id.
+constexpr ULONG kBankVisible = 0;
+constexpr ULONG kBankDateKeys = 1;
+constexpr ULONG kBankTimeKeys = 2;
+constexpr ULONG kBankSizeKeys = 3;
+constexpr ULONG kBankNameKeys = 4;
+constexpr ULONG kBankRowStore = 5;
+constexpr ULONG kBankSpare = 6;
+constexpr ULONG kBankLists = 7;
+constexpr ULONG kBankFirstId = 4200;
+
+// Sort columns: 1 date, 2 time, 3 size, 4 name, 5 arrival order.
+constexpr int kSortDate = 1;
+constexpr int kSortName = 4;
+constexpr int kSortArrival = 5;
+constexpr ULONG kSortButtonFirst = 4102;  // date; time, size and name follow
+constexpr ULONG kSortButtonNone = 4106;   // no active button: arrival order
+
+// A row text is read back with this limit, terminator included.
+constexpr ULONG kRowTextSize = 0x125;
+// Internal error codes of the result list.
+constexpr ULONG kFatalKeyListError = 3908;  // a key list answered with an error
+constexpr ULONG kFatalRowZero = 4006;       // a line resolved to row number 0
+constexpr ULONG kFatalNoZipInPath = 17579;  // an archive row without ".zip\"
+
+extern int Bank;  // 0 or 10: the bank that is shown
+
+extern int SortColumn;         // 1 to 5
+extern BYTE SortAscending[5];  // index 1 to 4: 1 ascending, 0 descending
+extern BYTE fullsizeflg;       // show the exact size in place of number and unit
+extern LONG cols[14];          // column geometry of the drawing, pixels
+extern LONG cyChar, cxCaps, cyDesc;
+extern LONG ResultRowHeight;    // from the first measure request
+extern LONG ResultVisibleRows;  // rows that fit into the visible list
+
+// The list of a bank: bank 0 or 10, offset kBank*.
+HWND BankList(HWND hwndDialog, int bank, ULONG offset);
+
+// The fields of one row, formatted from a hit.
+struct RowFields {
+  CHAR date[11];     // "31/01/2024"
+  CHAR time[6];      // "09:05"
+  CHAR number[4];    // short size number, three characters
+  CHAR unit[3];      // "B ", "KB", ... "TB"
+  CHAR exact[27];    // "4,294,967,296"
+  CHAR dateKey[9];   // "20240131"
+  CHAR sizeKey[21];  // "0000004294967296"
+};
+void FormatRowFields(const HitRecord& record, RowFields& out);
+// The row text "date\ttime\tnumber\tunit\texact\tline" (the line may carry
+// its own tab and marker). Cut to kRowTextSize - 1 characters.
+void ComposeRowText(const RowFields& fields, PCSZ line, PSZ out, ULONG cbOut);
+// The decimal digits of high * 2^32 + low; with high <= 0 of low alone.
+int SizeToStringL(PSZ text, ULONG low, LONG high);
+// Digits with "," between groups of three counted from the right.
+void GroupThousands(PCSZ digits, PSZ out, ULONG cbOut);
+
+// Inserts one hit into the shown bank. Returns the visible list's new index,
+// -3 when the list is full (usMaxRecs - 1 rows) or the control's errors.
+SHORT FillListBoxes(PHitRecord record, PCSZ line, HWND hwndDialog, SHORT topIndex,
+                    SHORT visibleRows, int sortColumn, BOOL ascending);
+
+// Sort state as the sort buttons show it.
+ULONG GetActiveSortButton();
+int GetSortButtonDirection(ULONG buttonId);
+// Row number (1-based) of a display line in the shown bank under the given
+// order; 0 when there is none, -1 when a key list reports an error.
+LONG ResolveRow(HWND hwndDialog, int bank, LONG displayIndex, int sortColumn, BOOL ascending);
+// The row text of a display line under the current order; FALSE without one.
+BOOL QueryRowText(HWND hwndDialog, LONG displayIndex, PSZ out, ULONG cbOut);
+// Splits a row text in place at tabs; returns the number of fields (<= 7).
+int SplitRowFields(PSZ text, PSZ fields[7]);
+
+LONG GetRecordPathInfo(PSZ pathOut, PSZ extractedOut, LONG displayIndex);
+LONG GetArchiveFile(PCSZ rowPath, PSZ extractedOut);
+USHORT DeleteResultItem(LONG displayIndex);
+// Thread procedure: empties the hidden bank, then sends UM_CLEARDONE.
+void ClearResultWindows(void* hwndDialog);
+void PutItemToClipBoard(PCSZ text);
+
+// Column geometry and font metrics of the drawing.
+void CalcColumns(LONG* geometry);
+void GetFontDimensions(HPS hps);
+void SetDefaultColumnPositions();
+// Owner drawing of the visible lists, forwarded by the dialog.
+MRESULT MeasureResultItem(HWND hwndDialog, HWND hwndList);
+MRESULT DrawResultItem(HWND hwndDialog, POWNERITEM item);
+// The colours of a row: foreground and background.
+void RowColours(BOOL selected, PCSZ marker, LONG* fore, LONG* back);
