@@ -10,40 +10,10 @@
 # both and their ratio, and fails when the walk costs more than 1.2 x find.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-  echo "usage: $0 RELEASE_BUILD_DIR DIST_DIR" >&2
-  exit 2
-fi
-build=$(cd "$1" && pwd)
-dist=$(cd "$2" && pwd)
-runs=${BENCH_RUNS:-5}
+source "$(dirname "$0")/common.sh" "$@"
 limit=${BENCH_LIMIT:-1.2}
-tree="$build/bench-tree"
-gentree="$build/bench/bench_gentree"
 walk="$build/bench/bench_walk"
-
-for tool in "$gentree" "$walk"; do
-  [ -x "$tool" ] || { echo "missing $tool: build with -DDELVIX_BENCH=ON" >&2; exit 2; }
-done
-if [ ! -f "$tree/.complete" ]; then
-  rm -rf "$tree"
-  "$gentree" "$tree" "${BENCH_FILES:-200000}"
-  touch "$tree/.complete"
-fi
-
-export DELVIX_PREFIX="$build/bench-prefix"
-export DELVIX_DRIVES="T=$tree"
-export DELVIX_QUIET=1
-export LD_LIBRARY_PATH="$dist${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-
-# Nanoseconds one command takes, its output discarded.
-elapsed() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s%N)
-  echo $((end - start))
-}
+[ -x "$walk" ] || { echo "missing $walk: build with -DDELVIX_BENCH=ON" >&2; exit 2; }
 
 # Warm the caches once, so that neither side pays for reading the disk.
 find "$tree" -printf '%TY %s %p\n' >/dev/null

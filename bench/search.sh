@@ -12,37 +12,9 @@
 # Prints the times and ratios; exits 1 when a goal is missed.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-  echo "usage: $0 RELEASE_BUILD_DIR DIST_DIR" >&2
-  exit 2
-fi
-build=$(cd "$1" && pwd)
-dist=$(cd "$2" && pwd)
-runs=${BENCH_RUNS:-5}
-tree="$build/bench-tree"
-gentree="$build/bench/bench_gentree"
+source "$(dirname "$0")/common.sh" "$@"
 dvxfind="$dist/dvxfind"
-
 [ -x "$dvxfind" ] || { echo "missing $dvxfind" >&2; exit 2; }
-if [ ! -f "$tree/.complete" ]; then
-  [ -x "$gentree" ] || { echo "missing $gentree: build with -DDELVIX_BENCH=ON" >&2; exit 2; }
-  rm -rf "$tree"
-  "$gentree" "$tree" "${BENCH_FILES:-200000}"
-  touch "$tree/.complete"
-fi
-
-export DELVIX_PREFIX="$build/bench-prefix"
-export DELVIX_DRIVES="T=$tree"
-export DELVIX_QUIET=1
-
-# Nanoseconds one command takes, its output discarded.
-elapsed() {
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 || true
-  end=$(date +%s%N)
-  echo $((end - start))
-}
 
 # Best time of a command over the runs.
 best() {

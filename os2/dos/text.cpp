@@ -94,7 +94,6 @@ bool EqualCaseBlind(std::string_view a, std::string_view b) { return CompareCase
 std::string UpperCase(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  locale_t loc = Utf8Locale();
   for (size_t i = 0; i < text.size();) {
     char32_t cp;
     size_t len = DecodeUtf8(text, i, cp);
@@ -103,12 +102,16 @@ std::string UpperCase(std::string_view text) {
       continue;
     }
     i += len;
-    if (cp < 0x80)
-      out += static_cast<char>((cp >= 'a' && cp <= 'z') ? cp - 32 : cp);
-    else
-      EncodeUtf8(loc ? static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc)) : cp, out);
+    EncodeUtf8(UpperCaseCodePoint(cp), out);
   }
   return out;
+}
+
+char32_t UpperCaseCodePoint(char32_t cp) {
+  if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return cp;
+  locale_t loc = Utf8Locale();
+  return loc ? static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), loc)) : cp;
 }
 
 }  // namespace os2layer

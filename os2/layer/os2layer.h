@@ -150,6 +150,8 @@ std::vector<std::string> SplitCommandTail(std::string_view tail);
 int CompareCaseBlind(std::string_view a, std::string_view b);
 bool EqualCaseBlind(std::string_view a, std::string_view b);
 std::string UpperCase(std::string_view text);
+// The upper case of one code point (itself when it has no one-character capital).
+char32_t UpperCaseCodePoint(char32_t cp);
 
 // ---------------------------------------------------------------------------
 // Independent host programs (terminal sessions, the desktop's file manager)

@@ -61,38 +61,6 @@ bool Quiet() {
   return q && std::strcmp(q, "1") == 0;
 }
 
-std::string EncodeUtf8(ULONG c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
-// Decodes one well-formed sequence; 0 when s is not exactly one character.
-ULONG DecodeUtf8(const std::string& s) {
-  auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  if (s.size() == 1 && b(0) < 0x80) return b(0);
-  if (s.size() == 2 && (b(0) & 0xE0) == 0xC0) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-  if (s.size() == 3 && (b(0) & 0xF0) == 0xE0)
-    return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-  if (s.size() == 4 && (b(0) & 0xF8) == 0xF0)
-    return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-  return 0;
-}
-
 }  // namespace
 
 extern "C" {
@@ -113,9 +81,7 @@ BOOL WinAlarm(HWND, ULONG rgfType) {
 // The character is a Unicode code point; a character whose upper case is
 // not a single character stays as it is.
 ULONG WinUpperChar(HAB, ULONG, ULONG, ULONG c) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return c;
-  ULONG up = DecodeUtf8(os2layer::UpperCase(EncodeUtf8(c)));
-  return up ? up : c;
+  return static_cast<ULONG>(os2layer::UpperCaseCodePoint(static_cast<char32_t>(c)));
 }
 
 // Upper-cases in place. A text whose upper case would need more bytes keeps

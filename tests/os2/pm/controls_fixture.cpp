@@ -20,20 +20,6 @@ MRESULT RecordingOwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-os2res::DlgItem Control(const char* cls, const char* text, ULONG style, USHORT id, SHORT x, SHORT y,
-                        SHORT cx, SHORT cy) {
-  os2res::DlgItem i;
-  i.className = cls;
-  i.text = text;
-  i.style = style | WS_VISIBLE;
-  i.id = id;
-  i.x = x;
-  i.y = y;
-  i.cx = cx;
-  i.cy = cy;
-  return i;
-}
-
 void ControlsTest::SetUp() {
   LayerFixture::SetUp();
   Owner() = OwnerRecord{};

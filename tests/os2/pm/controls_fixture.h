@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "os2/fixture.h"
+#include "pm_fixture.h"
 
 struct Notice {
   USHORT id;
@@ -36,9 +37,6 @@ struct OwnerRecord {
 OwnerRecord& Owner();
 MRESULT RecordingOwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-os2res::DlgItem Control(const char* cls, const char* text, ULONG style, USHORT id, SHORT x, SHORT y,
-                        SHORT cx, SHORT cy);
-
 class ControlsTest : public LayerFixture {
  protected:
   void SetUp() override;
@@ -52,4 +50,18 @@ class ControlsTest : public LayerFixture {
   HAB hab = 0;
   HMQ hmq = 0;
   HWND dlg = 0;
+};
+
+// ControlsTest with the demo resources (PmDemo.dll beside the test programs).
+class DemoModuleTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    ASSERT_EQ(DosLoadModule(nullptr, 0, "PmDemo", &hmod), 0u);
+  }
+  void TearDown() override {
+    ControlsTest::TearDown();
+    if (hmod) DosFreeModule(hmod);
+  }
+  HMODULE hmod = 0;
 };

@@ -64,3 +64,17 @@ void PmTest::TearDown() {
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);
 }
+
+os2res::DlgItem Control(const char* cls, const char* text, ULONG style, USHORT id, SHORT x, SHORT y,
+                        SHORT cx, SHORT cy) {
+  os2res::DlgItem i;
+  i.className = cls;
+  i.text = text;
+  i.style = style | WS_VISIBLE;
+  i.id = id;
+  i.x = x;
+  i.y = y;
+  i.cx = cx;
+  i.cy = cy;
+  return i;
+}

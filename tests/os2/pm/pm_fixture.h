@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <os2.h>
+#include <templates.h>
 
 #include <mutex>
 #include <string>
@@ -73,3 +74,7 @@ class PmTest : public ::testing::Test {
 
 constexpr ULONG UM_TEST = WM_USER + 1;
 constexpr ULONG UM_TEST2 = WM_USER + 2;
+
+// A visible dialog item for templates built in code.
+os2res::DlgItem Control(const char* cls, const char* text, ULONG style, USHORT id, SHORT x, SHORT y,
+                        SHORT cx, SHORT cy);

@@ -29,20 +29,6 @@ using Seq = std::vector<LoggedMsg>;
 
 constexpr USHORT kText = 10, kCheck = 11, kRadio1 = 12, kRadio2 = 13, kGroup = 14;
 
-os2res::DlgItem Item(const char* cls, const char* text, ULONG style, USHORT id, SHORT x, SHORT y,
-                     SHORT cx, SHORT cy) {
-  os2res::DlgItem i;
-  i.className = cls;
-  i.text = text;
-  i.style = style | WS_VISIBLE;
-  i.id = id;
-  i.x = x;
-  i.y = y;
-  i.cx = cx;
-  i.cy = cy;
-  return i;
-}
-
 // 150 x 80 dialog units: 300 x 160 pixels.
 os2res::DlgTemplate SampleDialog(bool visible = true) {
   os2res::DlgTemplate t;
@@ -56,16 +42,16 @@ os2res::DlgTemplate SampleDialog(bool visible = true) {
   t.frame.cy = 80;
   auto& c = t.frame.children;
   c.push_back(
-      Item(WC_STATIC, "Hello there", SS_TEXT | DT_LEFT | DT_VCENTER, kText, 5, 66, 100, 12));
+      Control(WC_STATIC, "Hello there", SS_TEXT | DT_LEFT | DT_VCENTER, kText, 5, 66, 100, 12));
   c.push_back(
-      Item(WC_BUTTON, "~Check", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kCheck, 5, 45, 60, 12));
-  c.push_back(
-      Item(WC_BUTTON, "One", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, kRadio1, 80, 45, 30, 12));
-  c.push_back(Item(WC_BUTTON, "Two", BS_AUTORADIOBUTTON, kRadio2, 112, 45, 30, 12));
-  c.push_back(Item(WC_STATIC, "Group", SS_GROUPBOX | WS_GROUP, kGroup, 75, 40, 72, 24));
-  c.push_back(Item(WC_BUTTON, "OK", BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_GROUP, DID_OK, 5,
-                   5, 40, 14));
-  c.push_back(Item(WC_BUTTON, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, DID_CANCEL, 50, 5, 40, 14));
+      Control(WC_BUTTON, "~Check", BS_AUTOCHECKBOX | WS_TABSTOP | WS_GROUP, kCheck, 5, 45, 60, 12));
+  c.push_back(Control(WC_BUTTON, "One", BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP, kRadio1, 80, 45,
+                      30, 12));
+  c.push_back(Control(WC_BUTTON, "Two", BS_AUTORADIOBUTTON, kRadio2, 112, 45, 30, 12));
+  c.push_back(Control(WC_STATIC, "Group", SS_GROUPBOX | WS_GROUP, kGroup, 75, 40, 72, 24));
+  c.push_back(Control(WC_BUTTON, "OK", BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP | WS_GROUP, DID_OK,
+                      5, 5, 40, 14));
+  c.push_back(Control(WC_BUTTON, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, DID_CANCEL, 50, 5, 40, 14));
   return t;
 }
 

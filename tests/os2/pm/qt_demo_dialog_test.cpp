@@ -9,18 +9,7 @@
 
 namespace {
 
-class DemoDialog : public ControlsTest {
- protected:
-  void SetUp() override {
-    ControlsTest::SetUp();
-    ASSERT_EQ(DosLoadModule(nullptr, 0, "PmDemo", &hmod), 0u);
-  }
-  void TearDown() override {
-    ControlsTest::TearDown();
-    if (hmod) DosFreeModule(hmod);
-  }
-  HMODULE hmod = 0;
-};
+using DemoDialog = DemoModuleTest;
 
 TEST_F(DemoDialog, LoadsFromTheModuleAndRenders) {
   dlg = WinLoadDlg(HWND_DESKTOP, 0, RecordingOwnerProc, hmod, DLG_DEMO, nullptr);

@@ -34,18 +34,7 @@ MRESULT ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-class MenuTest : public ControlsTest {
- protected:
-  void SetUp() override {
-    ControlsTest::SetUp();
-    ASSERT_EQ(DosLoadModule(nullptr, 0, "PmDemo", &hmod), 0u);
-  }
-  void TearDown() override {
-    ControlsTest::TearDown();
-    if (hmod) DosFreeModule(hmod);
-  }
-  HMODULE hmod = 0;
-};
+using MenuTest = DemoModuleTest;
 
 TEST_F(MenuTest, PopupMenuCommandsReachTheOwner) {
   Dialog({});

@@ -1,0 +1,35 @@
+# Shared by the benchmark scripts: their arguments, the benchmark tree
+# (generated once below the build directory, mapped as drive T:) and timing.
+#   source "$(dirname "$0")/common.sh" "$@"
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 RELEASE_BUILD_DIR DIST_DIR" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
+dist=$(cd "$2" && pwd)
+runs=${BENCH_RUNS:-5}
+tree="$build/bench-tree"
+gentree="$build/bench/bench_gentree"
+
+if [ ! -f "$tree/.complete" ]; then
+  [ -x "$gentree" ] || { echo "missing $gentree: build with -DDELVIX_BENCH=ON" >&2; exit 2; }
+  rm -rf "$tree"
+  "$gentree" "$tree" "${BENCH_FILES:-200000}"
+  touch "$tree/.complete"
+fi
+
+export DELVIX_PREFIX="$build/bench-prefix"
+export DELVIX_DRIVES="T=$tree"
+export DELVIX_QUIET=1
+export LD_LIBRARY_PATH="$dist${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+
+# Nanoseconds one command takes, its output discarded (a search that finds
+# nothing exits non-zero and still counts).
+elapsed() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || true
+  end=$(date +%s%N)
+  echo $((end - start))
+}
