@@ -1,4 +1,4 @@
-// Each entry passes, in this order, the name test, the attribute test, the
+// Each listed entry passes, in this order, the name test, the attribute test, the
 // size and date tests, the text test and the EA test: the costly tests run
 // only on entries that survived the cheap ones. Paths never exceed the
 // platform limit: a directory whose listing path would not fit is
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "search/listing_mask.h"
 #include "search/lookahead.h"
 #include "search/match.h"
 #include "search/messages.h"
@@ -93,12 +94,19 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
                          : FormatPath(dirPath, "%c:\\%s\\", drive, dir));
   if (!fits) return 0;  // too deep for the platform: not entered
   PutAccessInfo(findPath, slot);
+  // The files are listed through a mask made from the pattern (the access
+  // information keeps the specification above); a mask too long for the
+  // path falls back to that specification.
+  CHAR mask[CCHMAXPATHCOMP];
+  FirstPassMask(pattern, Enables, mask, sizeof mask);
+  CHAR listPath[CCHMAXPATH];
+  if (!FormatPath(listPath, "%s%s", dirPath, mask)) std::strcpy(listPath, findPath);
 
   {
     FindHandle find;
     FILEFINDBUF3 fb;
     ULONG count = 1;
-    APIRET rc = DosFindFirst(findPath, &find.hdir, FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY, &fb,
+    APIRET rc = DosFindFirst(listPath, &find.hdir, FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY, &fb,
                              sizeof fb, &count, FIL_STANDARD);
     find.open = rc == NO_ERROR;
     for (; rc == NO_ERROR && count == 1;

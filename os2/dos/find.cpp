@@ -8,7 +8,10 @@
 // are the same as if the caller had read them itself. The directory walker lists
 // each directory twice, first everything, then its subdirectories: the
 // complete listing of the first pass is kept per thread and serves the
-// second pass when the directory did not change in between.
+// second pass when the directory did not change in between. A listing with a
+// narrower mask keeps the names of the directory's possible subdirectories
+// instead, so that a directories-only listing of the same directory next
+// needs neither a second read nor the facts of its files.
 //
 // Entries left out: names an OS/2 path cannot carry, dangling symbolic links,
 // symbolic links to directories (a listing never leads into a loop), and
@@ -59,6 +62,12 @@ struct Entry {
   unsigned char type = DT_UNKNOWN;  // what the directory says the entry is
 };
 
+// A name as the directory gives it.
+struct NameEntry {
+  std::string name;
+  unsigned char type = DT_UNKNOWN;
+};
+
 // Where the facts of an entry stand.
 enum EntryState : uint8_t { kPending, kReady, kLeftOut };
 
@@ -104,6 +113,17 @@ struct ListingCache {
   std::chrono::steady_clock::time_point readAt;
 };
 thread_local ListingCache lastListing;
+
+// The names of the possible subdirectories of the last directory this thread
+// listed with a narrower mask.
+struct DirNamesCache {
+  std::string hostDir;
+  std::vector<NameEntry> names;
+  DirIdentity identity;
+  uint64_t generation = 0;
+  std::chrono::steady_clock::time_point readAt;
+};
+thread_local DirNamesCache lastDirNames;
 // A listing older than this is read again even when the directory looks
 // unchanged (time stamps of some file systems are coarse).
 constexpr auto kCacheLifetime = std::chrono::seconds(2);
@@ -132,7 +152,43 @@ bool SameChar(std::string_view a, std::string_view b) {
   return a == b || os2layer::EqualCaseBlind(a, b);
 }
 
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+inline unsigned char FoldAscii(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
+}
+
+// Glob below for the common case of mask and name in ASCII, where every
+// character is one byte and case folds by arithmetic.
+bool GlobAscii(std::string_view p, std::string_view n) {
+  size_t pi = 0, ni = 0;
+  size_t starP = std::string_view::npos, starN = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && p[pi] == '*') {
+      starP = pi++;
+      starN = ni;
+      continue;
+    }
+    if (pi < p.size() && (p[pi] == '?' || FoldAscii(p[pi]) == FoldAscii(n[ni]))) {
+      ++pi;
+      ++ni;
+      continue;
+    }
+    if (starP == std::string_view::npos) return false;
+    pi = starP + 1;
+    ni = ++starN;
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+
 bool Glob(std::string_view p, std::string_view n) {
+  if (IsAscii(p) && IsAscii(n)) return GlobAscii(p, n);
   size_t pi = 0, ni = 0;
   size_t starP = std::string_view::npos, starN = 0;
   while (ni < n.size()) {
@@ -242,10 +298,6 @@ struct StatJob {
 };
 
 // The names of a directory, read ahead of its listing.
-struct NameEntry {
-  std::string name;
-  unsigned char type = DT_UNKNOWN;
-};
 struct DirNames {
   std::vector<NameEntry> names;
   DirIdentity identity;  // the directory before its names were read
@@ -270,6 +322,18 @@ std::vector<NameEntry> ReadNames(DIR* dir) {
 
 constexpr unsigned kDirMask = kStatxMask | STATX_NLINK | STATX_CTIME;
 
+// Listings shorter than this are gathered by the lister alone: waking the
+// helpers would cost more than it saves.
+constexpr size_t kHelpedListing = 16;
+
+inline void CpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield" ::: "memory");
+#endif
+}
+
 // The helper threads, shared by every listing of the process. They only call
 // the host, never the layer, so they are no threads of the program. Besides
 // the facts of entries, they read ahead the names of the subdirectories of
@@ -290,6 +354,7 @@ class StatHelpers {
       if (!Started()) return false;
       jobs_.push_back(std::move(job));
     }
+    submitted_.fetch_add(1, std::memory_order_release);
     wake_.notify_all();
     return true;
   }
@@ -335,6 +400,8 @@ class StatHelpers {
   static constexpr size_t kMaxAhead = 256;
   // Longer than the coarsest clock tick of the host's file time stamps.
   static constexpr int64_t kSettledNs = 50'000'000;
+  // About the time a walk takes from one listing to the next.
+  static constexpr auto kLookOut = std::chrono::microseconds(200);
 
   bool Started() {
     if (started_) return count_ > 0;
@@ -351,7 +418,21 @@ class StatHelpers {
   void Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [this] { return !jobs_.empty() || !wanted_.empty(); });
+      auto ready = [this] { return !jobs_.empty() || !wanted_.empty(); };
+      if (!ready()) {
+        // A walk lists the next directory within moments: a helper that
+        // looks out for it a little while is there at once, one that went
+        // to sleep needs waking, and wakes late.
+        uint64_t seen = submitted_.load(std::memory_order_acquire);
+        lock.unlock();
+        auto until = std::chrono::steady_clock::now() + kLookOut;
+        for (unsigned round = 1; submitted_.load(std::memory_order_acquire) == seen; ++round) {
+          if ((round & 63) == 0 && std::chrono::steady_clock::now() >= until) break;
+          CpuPause();
+        }
+        lock.lock();
+      }
+      wake_.wait(lock, ready);
       if (!jobs_.empty()) {
         // Facts first: a lister waits for them now.
         std::shared_ptr<StatJob> job = jobs_.front();
@@ -414,6 +495,7 @@ class StatHelpers {
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::atomic<uint64_t> submitted_{0};  // jobs handed in so far
   std::deque<std::shared_ptr<StatJob>> jobs_;
   std::vector<std::string> wanted_;  // a stack: the last wish is read first
   std::map<std::string, std::shared_ptr<DirNames>> ahead_;
@@ -424,9 +506,6 @@ class StatHelpers {
 // Subdirectories of a listing read ahead for the walk that lists them next.
 constexpr size_t kReadAheadDirs = 32;
 
-// Listings shorter than this are gathered by the lister alone: waking the
-// helpers would cost more than it saves.
-constexpr size_t kHelpedListing = 16;
 
 // Waits until the facts of entry i are there, gathering other entries of the
 // listing meanwhile. True when the entry is kept.
@@ -448,11 +527,12 @@ bool EntryReady(const Listing& listing, size_t i) {
 // names read ahead. dirSx is the directory's own statx. Takes over dirFd and
 // closes it.
 APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& dirSx, bool withDots,
-                   std::string_view mask, DirNames* ahead,
-                   const std::shared_ptr<Listing>& listing) {
+                   std::string_view mask, bool onlyDirs, DirNames* ahead,
+                   const std::shared_ptr<Listing>& listing, std::vector<NameEntry>* dirNames) {
   Listing& out = *listing;
   out.hostDir = hostDir;
-  out.complete = MatchesEverything(mask);
+  const bool everyName = MatchesEverything(mask);
+  out.complete = everyName && !onlyDirs;
   if (withDots) {
     // Both carry the directory's own times, as the entries of a FAT
     // subdirectory do.
@@ -486,9 +566,13 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
   std::string prefix = hostDir == "/" ? std::string() : hostDir;
   prefix += '/';
   for (NameEntry& n : names) {
-    if (!out.complete && !MatchMask(mask, n.name)) continue;
-    if (out.complete && n.type == DT_DIR && subdirs.size() < kReadAheadDirs)
-      subdirs.push_back(prefix + n.name);
+    // A link is never listed as a directory (it could lead into a loop),
+    // so only these names can be subdirectories.
+    const bool mayBeDir = n.type == DT_DIR || n.type == DT_UNKNOWN;
+    if (mayBeDir && dirNames) dirNames->push_back(n);
+    if (n.type == DT_DIR && subdirs.size() < kReadAheadDirs) subdirs.push_back(prefix + n.name);
+    if (onlyDirs && !mayBeDir) continue;
+    if (!everyName && !MatchMask(mask, n.name)) continue;
     Entry e;
     e.name = std::move(n.name);
     e.type = n.type;
@@ -510,7 +594,8 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
     while (job->RunOne()) {
     }
   }
-  StatHelpers::Get().ReadAhead(std::move(subdirs));
+  // Names that came from this thread's own keeping were read ahead already.
+  if (dirNames) StatHelpers::Get().ReadAhead(std::move(subdirs));
   return NO_ERROR;
 }
 
@@ -683,7 +768,7 @@ APIRET ExactListing(const std::string& os2Dir, const std::string& mask, Listing&
   return NO_ERROR;
 }
 
-APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask,
+APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, bool onlyDirs,
                         std::shared_ptr<const Listing>& listing) {
   std::string hostDir;
   APIRET rc = os2layer::HostPathFromOs2(os2Dir, os2layer::Lookup::Existing, hostDir);
@@ -712,12 +797,33 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask,
   }
   auto fresh = std::make_shared<Listing>();
   bool root = os2Dir.size() <= 3;
-  auto ahead = StatHelpers::Get().TakeNames(hostDir, IdentityOf(dirSx), generation, now);
-  rc = ReadListing(fd, hostDir, dirSx, !root, mask, ahead.get(), fresh);  // closes fd
+  const DirIdentity identity = IdentityOf(dirSx);
+  DirNamesCache& kept = lastDirNames;
+  std::shared_ptr<DirNames> ahead;
+  bool fromKept = false;
+  if (onlyDirs && kept.hostDir == hostDir && kept.generation == generation &&
+      now - kept.readAt < kCacheLifetime && kept.identity == identity) {
+    ahead = std::make_shared<DirNames>();
+    ahead->names = std::move(kept.names);
+    fromKept = true;
+  } else {
+    ahead = StatHelpers::Get().TakeNames(hostDir, identity, generation, now);
+  }
+  kept = DirNamesCache{};  // one reuse, like the complete listing
+  std::vector<NameEntry> dirNames;
+  rc = ReadListing(fd, hostDir, dirSx, !root, mask, onlyDirs, ahead.get(), fresh,
+                   fromKept ? nullptr : &dirNames);  // closes fd
   if (rc != NO_ERROR) return rc;
+  if (!fresh->complete && !onlyDirs) {
+    kept.hostDir = hostDir;
+    kept.names = std::move(dirNames);
+    kept.identity = identity;
+    kept.generation = generation;
+    kept.readAt = now;
+  }
   if (fresh->complete) {
     cache.listing = fresh;
-    cache.identity = IdentityOf(dirSx);
+    cache.identity = identity;
     cache.generation = generation;
     cache.readAt = now;
   }
@@ -785,7 +891,9 @@ APIRET DosFindFirst(PCSZ pszSearchPath, PHDIR phdir, ULONG flAttribute, PVOID pf
     search->mask = mask;
     search->everything = MatchesEverything(mask);
     if (HasWildcards(mask)) {
-      if (APIRET rc = DirectoryListing(dir, mask, search->listing)) return rc;
+      if (APIRET rc =
+              DirectoryListing(dir, mask, (mustHave & FILE_DIRECTORY) != 0, search->listing))
+        return rc;
     } else {
       auto exact = std::make_shared<Listing>();
       if (APIRET rc = ExactListing(dir, mask, *exact)) return rc;

@@ -49,6 +49,17 @@ std::shared_ptr<Semaphore> Find(ULONG handle, Semaphore::Kind kind) {
   return sem && sem->kind == kind ? sem : nullptr;
 }
 
+// Find without taking a share: the semaphore stays valid only while the
+// caller holds SyncMutex. The calls that never let go of it use this one, so
+// that two threads passing a semaphore back and forth do not also pass its
+// share count.
+Semaphore* FindHeld(ULONG handle, Semaphore::Kind kind) {
+  auto& table = Table();
+  if (handle == 0 || handle > table.size()) return nullptr;
+  Semaphore* sem = table[handle - 1].get();
+  return sem && sem->kind == kind ? sem : nullptr;
+}
+
 ULONG HandleOf(const Semaphore* sem) {
   auto& table = Table();
   for (size_t i = 0; i < table.size(); ++i)
@@ -222,7 +233,7 @@ APIRET DosPostEventSem(HEV hev) {
   os2layer::CheckPoint();
   os2dos::WakeAfterUnlock wake;
   std::lock_guard lock(os2dos::SyncMutex());
-  auto sem = os2dos::Find(hev, Semaphore::Event);
+  auto sem = os2dos::FindHeld(hev, Semaphore::Event);
   if (!sem) return ERROR_INVALID_HANDLE;
   if (sem->posts >= os2dos::kMaxPosts) return ERROR_TOO_MANY_POSTS;
   APIRET rc = sem->posts > 0 ? ERROR_ALREADY_POSTED : NO_ERROR;
@@ -234,7 +245,7 @@ APIRET DosPostEventSem(HEV hev) {
 APIRET DosResetEventSem(HEV hev, PULONG pulPostCt) {
   os2layer::CheckPoint();
   std::lock_guard lock(os2dos::SyncMutex());
-  auto sem = os2dos::Find(hev, Semaphore::Event);
+  auto sem = os2dos::FindHeld(hev, Semaphore::Event);
   if (!sem) return ERROR_INVALID_HANDLE;
   ULONG posts = sem->posts;
   sem->posts = 0;
@@ -246,7 +257,7 @@ APIRET DosQueryEventSem(HEV hev, PULONG pulPostCt) {
   os2layer::CheckPoint();
   if (!pulPostCt) return ERROR_INVALID_PARAMETER;
   std::lock_guard lock(os2dos::SyncMutex());
-  auto sem = os2dos::Find(hev, Semaphore::Event);
+  auto sem = os2dos::FindHeld(hev, Semaphore::Event);
   if (!sem) return ERROR_INVALID_HANDLE;
   *pulPostCt = sem->posts;
   return NO_ERROR;
@@ -256,9 +267,12 @@ APIRET DosWaitEventSem(HEV hev, ULONG ulTimeout) {
   os2layer::CheckPoint();
   auto deadline = os2dos::DeadlineAfter(ulTimeout);
   std::unique_lock lock(os2dos::SyncMutex());
+  Semaphore* held = os2dos::FindHeld(hev, Semaphore::Event);
+  if (!held) return ERROR_INVALID_HANDLE;
+  if (held->posts > 0) return NO_ERROR;
+  // A wait lets go of SyncMutex: it keeps a share, the semaphore may be
+  // closed meanwhile.
   auto sem = os2dos::Find(hev, Semaphore::Event);
-  if (!sem) return ERROR_INVALID_HANDLE;
-  if (sem->posts > 0) return NO_ERROR;
   os2dos::WaiterCount counted(lock, *sem, os2dos::SelfShared());
   bool posted = os2dos::WaitUntil(
       lock, [&] { return sem->posts > 0; }, deadline);
@@ -308,7 +322,7 @@ APIRET DosReleaseMutexSem(HMTX hmtx) {
   os2dos::ThreadState& self = os2dos::Self();
   os2dos::WakeAfterUnlock wake;
   std::lock_guard lock(os2dos::SyncMutex());
-  auto sem = os2dos::Find(hmtx, Semaphore::Mutex);
+  auto sem = os2dos::FindHeld(hmtx, Semaphore::Mutex);
   if (!sem) return ERROR_INVALID_HANDLE;
   if (sem->owner.get() != &self) return ERROR_NOT_OWNER;
   if (--sem->requests == 0) {
@@ -321,7 +335,7 @@ APIRET DosReleaseMutexSem(HMTX hmtx) {
 APIRET DosQueryMutexSem(HMTX hmtx, PPID ppid, PTID ptid, PULONG pulCount) {
   os2layer::CheckPoint();
   std::lock_guard lock(os2dos::SyncMutex());
-  auto sem = os2dos::Find(hmtx, Semaphore::Mutex);
+  auto sem = os2dos::FindHeld(hmtx, Semaphore::Mutex);
   if (!sem) return ERROR_INVALID_HANDLE;
   bool owned = sem->owner != nullptr;
   if (ppid) *ppid = owned ? static_cast<PID>(getpid()) : 0;

@@ -11,6 +11,8 @@
 #include "harness.h"
 #include "os2/fixture.h"
 #include "search/largefile.h"
+#include "search/listing_mask.h"
+#include "search/match.h"
 #include "search/search_state.h"
 #include "search/walker.h"
 #include "search/watchdog.h"
@@ -118,6 +120,55 @@ TEST_F(SearchWalk, OnlyArchivesMatchesNoFileAndListsZipAtTheRoot) {
   setup.crit.flags = 0;
   run = RunSearchSlots(setup);
   EXPECT_EQ(run.hits.size(), 2u) << "without the switch both are hits";
+}
+
+// Directories are listed through a mask made from the pattern; the mask may
+// let through more names, never fewer: the hits are exactly the names the
+// pattern matches, whichever way the two matchers differ.
+TEST_F(SearchWalk, ListingMaskNeverLosesAHit) {
+  const std::vector<std::string> names = {
+      "a.c.c", "axbxb",  "abc",    "ab",    "README",      "readme", "\xc3\x84.txt",
+      "\xc3\xa4.txt", "e\xcc\x81.txt", "a b.txt", "x.TXT", "noext", "a.zip.zip", "ab.txt"};
+  for (const std::string& n : names) {
+    MakeFile("c/M/" + n, "x");
+    MakeFile("c/M/S/" + n, "x");
+  }
+  const char* patterns[] = {"*.c",    "a*b",         "AB?*", "??.txt",     "readme",
+                            "*.*",    "a b.txt",     "?",    "*.txt;README", "\xc3\x84*",
+                            "*.TXT",  "*.zip"};
+  for (const char* pattern : patterns) {
+    SCOPED_TRACE(pattern);
+    std::vector<std::string> want;
+    for (const char* dir : {"C:\\M\\", "C:\\M\\S\\"})
+      for (const std::string& n : names)
+        if (MatchMultiFilter(pattern, n.c_str())) want.push_back(dir + n);
+    SearchSetup setup;
+    setup.drives[0] = "C";
+    setup.dir = "M";
+    setup.pattern = pattern;
+    SearchRun run = RunSearchSlots(setup);
+    std::vector<std::string> got = Lines(run);
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+  }
+  // The masks themselves: wider than the pattern, or everything.
+  struct MaskCase {
+    const char* pattern;
+    ULONG enables;
+    const char* mask;
+  } masks[] = {{"*.txt", 0, "*.txt"},      {"AB?*", 0, "AB**"},      {"readme", 0, "readme*"},
+               {"*.txt;*.doc", 0, "*.*"}, {"\xc3\x84*", 0, "*.*"},  {"", 0, "*.*"},
+               {"*.txt", SCF_ZIP, "*.*"}, {"*.txt", SCF_ZIP | SCF_ONLYZIP, "*.zip"}};
+  for (const MaskCase& m : masks) {
+    CHAR mask[CCHMAXPATHCOMP];
+    FirstPassMask(m.pattern, m.enables, mask, sizeof mask);
+    EXPECT_STREQ(mask, m.mask) << m.pattern;
+  }
+  std::string overlong(PATTERN_MAX + 1, 'x');
+  CHAR mask[CCHMAXPATHCOMP];
+  FirstPassMask(overlong.c_str(), 0, mask, sizeof mask);
+  EXPECT_STREQ(mask, "*.*") << "a pattern that counts as a match lists everything";
 }
 
 TEST_F(SearchWalk, AttributeSizeAndDateTestsFilterHits) {

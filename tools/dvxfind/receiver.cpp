@@ -71,13 +71,19 @@ void OnSearchDone(HWND hwnd, ULONG slot) {
 }
 
 void OnHit(const HitRecord* rec, const char* line) {
-  if (!CancelFlag) {
-    std::string out = FormatHit(*rec, line, R.format);
-    out += '\n';
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    ++R.hits;
+  if (CancelFlag) {
+    DosPostEventSem(TrigG);
+    return;
   }
+  // Record and line live on the sender's stack: copied, they let the sender
+  // go on walking while the hit is written.
+  const HitRecord hit = *rec;
+  std::string text(line);
   DosPostEventSem(TrigG);
+  std::string out = FormatHit(hit, text.c_str(), R.format);
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  ++R.hits;
 }
 
 void ForceStop(HWND hwnd) {

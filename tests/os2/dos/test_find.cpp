@@ -347,21 +347,40 @@ TEST_F(Find, AnotherFileSystemsMountPointIsNotListed) {
             (Names{".", "..", "plain"}));
 }
 
+// The walker's second pass (directories only) follows a first pass of every
+// name or of a narrower mask; either way it sees the directory as it is now.
 TEST_F(Find, SecondPassSeesChangesMadeAfterTheFirst) {
-  MakeFile("c/P/f.txt");
-  MakeDir("c/P/one");
   const ULONG firstPass = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
   const ULONG secondPass = MUST_HAVE_DIRECTORY | FILE_DIRECTORY;
-  EXPECT_EQ(Listed("C:\\P\\*.*", firstPass), (Names{".", "..", "f.txt", "one"}));
-  // Through the layer.
-  ASSERT_EQ(DosCreateDir("C:\\P\\two", nullptr), NO_ERROR);
-  EXPECT_EQ(Listed("C:\\P\\*.*", secondPass), (Names{".", "..", "one", "two"}));
-  // Behind the layer's back.
-  EXPECT_EQ(Listed("C:\\P\\*.*", firstPass), (Names{".", "..", "f.txt", "one", "two"}));
-  ASSERT_EQ(mkdir(Host("c/P/three").c_str(), 0755), 0);
-  EXPECT_EQ(Listed("C:\\P\\*.*", secondPass), (Names{".", "..", "one", "two", "three"}));
-  ASSERT_EQ(rmdir(Host("c/P/one").c_str()), 0);
-  EXPECT_EQ(Listed("C:\\P\\*.*", secondPass), (Names{".", "..", "two", "three"}));
+  struct Case {
+    const char* mask;
+    Names files;  // what the first pass lists besides the directories
+    bool dirsListed;
+  } cases[] = {{"*.*", {".", "..", "f.txt", "g.dat"}, true}, {"*.txt", {"f.txt"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    const std::string dir = std::string("c/P") + (c.dirsListed ? "all" : "txt");
+    const std::string os2 = std::string("C:\\P") + (c.dirsListed ? "all" : "txt") + "\\";
+    MakeFile(dir + "/f.txt");
+    MakeFile(dir + "/g.dat");
+    MakeDir(dir + "/one");
+    auto first = [&](Names dirs) {
+      Names want = c.files;
+      if (c.dirsListed) want.insert(dirs.begin(), dirs.end());
+      EXPECT_EQ(Listed(os2 + c.mask, firstPass), want);
+    };
+    first({"one"});
+    // Through the layer.
+    ASSERT_EQ(DosCreateDir((os2 + "two").c_str(), nullptr), NO_ERROR);
+    EXPECT_EQ(Listed(os2 + "*.*", secondPass), (Names{".", "..", "one", "two"}));
+    // Behind the layer's back.
+    first({"one", "two"});
+    ASSERT_EQ(mkdir(Host(dir + "/three").c_str(), 0755), 0);
+    EXPECT_EQ(Listed(os2 + "*.*", secondPass), (Names{".", "..", "one", "two", "three"}));
+    first({"one", "two", "three"});
+    ASSERT_EQ(rmdir(Host(dir + "/one").c_str()), 0);
+    EXPECT_EQ(Listed(os2 + "*.*", secondPass), (Names{".", "..", "two", "three"}));
+  }
 }
 
 TEST_F(Find, FilesOf2GiBAreListedAsSize1AtLevel1) {
