@@ -107,9 +107,8 @@ int DelvixMain(int argc, char** argv) {
   }
   Step(13, "mutex");
 
-  // The environment path lists come with the path-list support; the
-  // directory-change script needs only the temporary directory.
   Tidyup();
+  ListEnvironmentPathNames(hwndDlg);
   CreateCdirCmdFile();
   Step(14, "tidyup");
 

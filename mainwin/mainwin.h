@@ -52,6 +52,9 @@ void SetProgramLocationPath(PCSZ pszProgram, PSZ pszLocation, ULONG cbLocation);
 // The trash-can test: the desktop's trash can exists and the system level
 // of the boot drive's SYSLEVEL.ECS is below 2.
 ULONG QueryTrashCanPresent();
+// Offers in box 529 of the search dialog the environment variables whose
+// values are path lists (those that begin with a drive), and LIBPATH.
+void ListEnvironmentPathNames(HWND hwndDialog);
 // Binds the large-file library when the kernel offers the interface,
 // reporting a failure in a message box.
 void LoadLargeFileSupport();

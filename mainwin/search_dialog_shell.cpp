@@ -17,6 +17,7 @@
 #include "results/results.h"
 #include "search/messages.h"
 #include "search/search_state.h"
+#include "search/search_threads.h"
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
 #include "settings/settings_file.h"
@@ -28,11 +29,14 @@ LONG elapsedtime = 0;
 namespace {
 
 constexpr ULONG kPopupMenus[] = {2, 3, 7, 5, 4};
+constexpr ULONG kNoTextEntryText = 1112;
 constexpr ULONG kWaitForWatchMs = 10;
 constexpr int kWaitForWatchTries = 200;
 
 bool SearchRunning(HWND hwnd) { return SearchIsRunning(hwnd); }
 
+constexpr USHORT CMD_OPENRESULT = 80;
+constexpr USHORT CMD_EDITRESULT = 81;
 constexpr USHORT CMD_COPYPATH = 93;
 
 // The two archive switches: at least one stays set, and the flags follow.
@@ -89,12 +93,38 @@ void PlaceFrame(HWND hwnd) {
   WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MOVE | SWP_ZORDER);
 }
 
+// The dialog font's metrics (cxChar, cyChar): the settings defaults and the
+// filter boxes' line counting use them.
 void MeasureFont(HWND hwnd) {
   HWND list = WinWindowFromID(hwnd, IDL_BANK0);
   HPS hps = WinGetPS(list ? list : hwnd);
-  FONTMETRICS fm{};
-  if (GpiQueryFontMetrics(hps, sizeof fm, &fm) && fm.lAveCharWidth > 0) cxChar = fm.lAveCharWidth;
+  GetFontDimensions(hps);
   WinReleasePS(hps);
+}
+
+// The launcher (80) and the editor (81) come with the result actions; until
+// then menu items 80 and 81 stay disabled and the command does nothing.
+void OpenOrEditSelected(HWND, USHORT) {}
+
+// Open and edit of a result: while a search runs, its threads are held for
+// the time the action takes and go on (after the resume's pause) when it is
+// done.
+void ResultAction(HWND hwnd, USHORT command) {
+  bool running = SearchRunning(hwnd);
+  if (running) SuspendSearchThreads(SearchThreadIds, 1);
+  OpenOrEditSelected(hwnd, command);
+  if (running) SuspendSearchThreads(SearchThreadIds, 0);
+}
+
+// The text list's first line stands for "no search text", in the words of
+// the language. The settings reader enters it as " (none)"; a list whose
+// history has pushed that entry out keeps all its texts.
+void NameNoTextEntry(HWND textBox) {
+  CHAR first[3] = "";
+  WinSendMsg(textBox, LM_QUERYITEMTEXT, MPFROM2SHORT(0, sizeof first), MPFROMP(first));
+  if (first[0] == ' ') WinSendMsg(textBox, LM_DELETEITEM, MPFROMSHORT(0), 0);
+  WinSendMsg(textBox, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING),
+             MPFROMP(GetMsgString(kNoTextEntryText)));
 }
 
 void LoadPanels() {
@@ -113,6 +143,7 @@ void LoadPanels() {
 void InitDialog(HWND hwnd) {
   hwndDlg = hwnd;
   SubclassFilterBoxes(hwnd);
+  ConnectHistoryLists();
   pfnOldFrameProc = WinSubclassWindow(hwndFrame, FrameProc);
   ChooseMinimumFrameSize(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
                          WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN));
@@ -134,6 +165,7 @@ void InitDialog(HWND hwnd) {
       WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_IGNORECASE), 0);
     }
   }
+  NameNoTextEntry(WinWindowFromID(hwnd, IDC_FILETEXT));
   ShowHideDriveButtons(hwnd, Drives);
   HWND* popups[] = {&hwndResultPopup, &hwndColumnPopup, &hwndTextPopup, &hwndNamePopup,
                     &hwndHistoryPopup};
@@ -143,8 +175,8 @@ void InitDialog(HWND hwnd) {
   // Open and edit (80, 81) come with the result actions; until then the
   // result menu offers neither.
   if (hwndResultPopup) {
-    WinEnableMenuItem(hwndResultPopup, 80, FALSE);
-    WinEnableMenuItem(hwndResultPopup, 81, FALSE);
+    WinEnableMenuItem(hwndResultPopup, CMD_OPENRESULT, FALSE);
+    WinEnableMenuItem(hwndResultPopup, CMD_EDITRESULT, FALSE);
   }
   WinShowWindow(hwnd, TRUE);
   WinPostMsg(hwnd, UM_INIT, 0, 0);
@@ -241,6 +273,10 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           case IDB_ARCHIVE:
           case IDB_EA:
             OnAttributeCommand(hwnd, SHORT1FROMMP(mp1));
+            break;
+          case CMD_OPENRESULT:
+          case CMD_EDITRESULT:
+            ResultAction(hwnd, SHORT1FROMMP(mp1));
             break;
           case CMD_COPYPATH:
             CopySelectedPath(hwnd);

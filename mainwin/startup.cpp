@@ -1,13 +1,16 @@
 // Start-up helpers of main that decide things from the system: the program
-// directory, the trash can and the large-file library.
+// directory, the trash can, the environment's path lists and the large-file
+// library.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "drives/drives.h"
 #include "mainwin/mainwin.h"
 #include "search/fileopen.h"
 #include "search/largefile.h"
 #include "search/search_state.h"
+#include "settings/ea_list.h"
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
 #include "settings/msgbox.h"
@@ -44,6 +47,18 @@ ULONG QueryTrashCanPresent() {
   // From system level 2 on the desktop's own delete is not the trash can's.
   if (level[0] > '1') present = 0;
   return present;
+}
+
+void ListEnvironmentPathNames(HWND hwndDialog) {
+  // The process environment in the form the program reads values in: host
+  // paths appear as drive paths, so a host path list qualifies as well.
+  PTIB tib = nullptr;
+  PPIB pib = nullptr;
+  std::vector<PCSZ> strings;
+  if (DosGetInfoBlocks(&tib, &pib) == NO_ERROR && pib && pib->pib_pchenv)
+    for (PCSZ s = pib->pib_pchenv; *s; s += std::strlen(s) + 1) strings.push_back(s);
+  strings.push_back(nullptr);
+  GetEnvPaths(strings.data(), hwndDialog);
 }
 
 void LoadLargeFileSupport() {

@@ -1,8 +1,11 @@
 // The environment as the program sees it: host variables whose values are
 // host paths or path lists appear with OS/2 paths and ';' separators, and the
 // SET statements of the boot drive's CONFIG.SYS add theirs.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -78,6 +81,42 @@ bool IsPathListName(const std::string& upperName) {
   return false;
 }
 
+// The environment block in the program's view: the host's variables in
+// their order, then the CONFIG.SYS SET variables the host does not have.
+std::string EnvironmentBlock() {
+  std::string block;
+  std::set<std::string> seen;
+  auto add = [&](const std::string& name) {
+    std::string upper = os2layer::UpperCase(name);
+    if (name.empty() || !seen.insert(upper).second) return;
+    std::string value;
+    if (!os2layer::Os2EnvValue(name, value)) return;
+    block += name;
+    block += '=';
+    block += value;
+    block += '\0';
+  };
+  for (char** env = environ; env && *env; ++env) {
+    const char* equals = std::strchr(*env, '=');
+    if (equals) add(std::string(*env, static_cast<size_t>(equals - *env)));
+  }
+  for (const auto& set : ReadConfigSys().sets) add(set.first);
+  block += '\0';
+  return block;
+}
+
+// The program path and an empty tail, as the process block carries them.
+std::string CommandBlock() {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string os2;
+  if (n > 0) {
+    exe[n] = '\0';
+    if (os2layer::Os2PathFromHost(exe, os2) != NO_ERROR) os2.clear();
+  }
+  return os2 + '\0' + '\0';
+}
+
 }  // namespace
 
 namespace os2layer {
@@ -122,6 +161,36 @@ APIRET DosScanEnv(PCSZ pszName, PCSZ* ppszValue) {
   static std::set<std::string> values;
   std::lock_guard lock(m);
   *ppszValue = values.insert(value).first->c_str();
+  return NO_ERROR;
+}
+
+APIRET DosGetInfoBlocks(PTIB* pptib, PPIB* pppib) {
+  os2layer::CheckPoint();
+  if (pptib) {
+    thread_local TIB2 tib2{};
+    thread_local TIB tib{};
+    tib2.tib2_ultid = os2layer::CurrentTid();
+    tib.tib_ptib2 = &tib2;
+    tib.tib_ordinal = tib2.tib2_ultid;
+    *pptib = &tib;
+  }
+  if (pppib) {
+    // Blocks handed out stay valid for the life of the process; a call
+    // after the host environment changed gets a new one.
+    static std::mutex m;
+    static std::deque<std::string> blocks;
+    static std::string command = CommandBlock();
+    static PIB pib{};
+    std::lock_guard lock(m);
+    std::string env = EnvironmentBlock();
+    if (blocks.empty() || blocks.back() != env) blocks.push_back(std::move(env));
+    pib.pib_ulpid = static_cast<ULONG>(getpid());
+    pib.pib_ulppid = static_cast<ULONG>(getppid());
+    pib.pib_pchcmd = command.data();
+    pib.pib_pchenv = blocks.back().data();
+    pib.pib_ultype = 3;  // a Presentation Manager process
+    *pppib = &pib;
+  }
   return NO_ERROR;
 }
 

@@ -394,6 +394,39 @@ APIRET DosDevConfig(PVOID pdevinfo, ULONG item);
 APIRET DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
 APIRET DosScanEnv(PCSZ pszName, PCSZ* ppszValue);
 
+// Thread and process information blocks. pib_pchenv is the environment as
+// the program sees it: "NAME=value" strings, each ended by a NUL, the block
+// ended by an empty string; pib_pchcmd is the program path and the command
+// tail, each ended by a NUL.
+typedef struct _TIB2 {
+  ULONG tib2_ultid;
+  ULONG tib2_ulpri;
+  ULONG tib2_version;
+  USHORT tib2_usMCCount;
+  USHORT tib2_fMCForceFlag;
+} TIB2, *PTIB2;
+
+typedef struct _TIB {
+  PVOID tib_pexchain;
+  PVOID tib_pstack;
+  PVOID tib_pstacklimit;
+  PTIB2 tib_ptib2;
+  ULONG tib_version;
+  ULONG tib_ordinal;
+} TIB, *PTIB;
+
+typedef struct _PIB {
+  ULONG pib_ulpid;
+  ULONG pib_ulppid;
+  ULONG pib_hmte;
+  PCHAR pib_pchcmd;
+  PCHAR pib_pchenv;
+  ULONG pib_flstatus;
+  ULONG pib_ultype;
+} PIB, *PPIB;
+
+APIRET DosGetInfoBlocks(PTIB* pptib, PPIB* pppib);
+
 #define SEARCH_PATH 0x0000
 #define SEARCH_IGNORENETERRS 0x0001
 #define SEARCH_CUR_DIRECTORY 0x0002

@@ -2,13 +2,25 @@
 // can be subclassed) over a list that takes the list box messages. The
 // items live in the core's list store, so sorted insertion and searches
 // behave as in a list box.
+//
+// The right button anywhere on the box (entry part, button, dropped list)
+// reaches the box's procedure as WM_BUTTON2DOWN in the box's rectangle,
+// which on the original system holds the entry field in its top line and
+// the list below it in whole lines of the box's font, filling the rest of
+// the rectangle. The toolkit draws the entry taller than a line and the list
+// as a window of its own, so their points are mapped into that picture: the
+// entry's into the top, the list rows, counted from the first one in sight
+// (which the top index reports), into the lines below.
 #include <listbox.h>
 #include <thread_state.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <algorithm>
 
 #include "pm_widget.h"
 #include "qt_backend.h"
@@ -16,6 +28,13 @@
 namespace pmqt {
 
 namespace {
+
+// Where the box's parts hand their right-button presses.
+class RightButtonSink {
+ public:
+  virtual ~RightButtonSink() = default;
+  virtual void EntryRightButton(QMouseEvent* e, QWidget* part) = 0;
+};
 
 // The list part's widget: it tells the owner when it opens.
 class ComboBox : public QComboBox {
@@ -36,9 +55,8 @@ class ComboBox : public QComboBox {
   void mousePressEvent(QMouseEvent* e) override {
     // The right button goes to the window procedure (pop-up menus).
     if (e->button() == Qt::RightButton) {
-      QPoint p = mapTo(parentWidget(), e->position().toPoint());
-      WinSendMsg(hwnd_, WM_BUTTON2DOWN, MPFROM2SHORT(p.x(), parentWidget()->height() - 1 - p.y()),
-                 MPFROM2SHORT(0, KeyboardFlags(e->modifiers())));
+      if (auto* owner = dynamic_cast<RightButtonSink*>(parentWidget()))
+        owner->EntryRightButton(e, this);
       return;
     }
     QComboBox::mousePressEvent(e);
@@ -50,13 +68,14 @@ class ComboBox : public QComboBox {
 
 // The window's rectangle holds the list's dropped height, as on the
 // original system; the box itself sits at its top.
-class ComboWidget : public QWidget, public TextApplier {
+class ComboWidget : public QWidget, public TextApplier, public RightButtonSink {
  public:
   ComboWidget(HWND hwnd, ULONG style, QWidget* parent)
       : QWidget(parent), hwnd_(hwnd), box_(new ComboBox(hwnd, this)) {
     box_->setEditable(!(style & CBS_DROPDOWNLIST));
     box_->setInsertPolicy(QComboBox::NoInsert);
     box_->setMaxVisibleItems(12);
+    box_->view()->viewport()->installEventFilter(this);
     setFocusProxy(box_);
     setProperty("pmtext", QString());
     connect(box_, &QComboBox::activated, this, [this](int index) {
@@ -83,12 +102,69 @@ class ComboWidget : public QWidget, public TextApplier {
     setProperty("pmtext", box_->currentText());
   }
 
+  // The entry part's widget: its right button belongs to the box too.
+  void WatchEntry(QWidget* entry) { entry->installEventFilter(this); }
+
+  // A press on the entry part or the button: a point of the entry's line.
+  void EntryRightButton(QMouseEvent* e, QWidget* part) override {
+    QPoint p = part->mapTo(this, e->position().toPoint());
+    int entryHeight = EntryLineHeight();
+    int y = box_->height() > 0 ? p.y() * entryHeight / box_->height() : 0;
+    SendButton2(p.x(), std::clamp(y, 0, entryHeight - 1), e->modifiers());
+  }
+
  protected:
   void resizeEvent(QResizeEvent*) override {
     box_->setGeometry(0, 0, width(), std::min(height(), box_->sizeHint().height()));
+    // The dropped list shows no more lines than the rectangle holds.
+    box_->setMaxVisibleItems(std::max(1, ListLines()));
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    QWidget* viewport = box_->view()->viewport();
+    bool fromList = watched == viewport;
+    if (event->type() == QEvent::ContextMenu) return !fromList;  // the box's menus only
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease &&
+        event->type() != QEvent::MouseButtonDblClick)
+      return false;
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (e->button() != Qt::RightButton) return false;
+    // The press is the box's; the release and double click must not choose
+    // a list item or close the list.
+    if (event->type() == QEvent::MouseButtonPress) {
+      if (fromList) {
+        ListRightButton(e);
+      } else {
+        EntryRightButton(e, static_cast<QWidget*>(watched));
+      }
+    }
+    return true;
   }
 
  private:
+  int Line() const { return std::max(1, QFontMetrics(FontFor(hwnd_)).height()); }
+  int ListLines() const { return std::max(0, height() / Line() - 1); }
+  int EntryLineHeight() const { return height() - ListLines() * Line(); }
+
+  // A press on a row of the dropped list: the row's line below the entry.
+  void ListRightButton(QMouseEvent* e) {
+    QAbstractItemView* view = box_->view();
+    QPoint at = e->position().toPoint();
+    QModelIndex first = view->indexAt(QPoint(1, 1));
+    QRect firstRect = first.isValid() ? view->visualRect(first) : QRect(0, 0, 1, Line());
+    double rows = static_cast<double>(at.y() - firstRect.top()) / std::max(1, firstRect.height());
+    if (auto st = pm::ListBoxOf(hwnd_)) st->top = first.isValid() ? first.row() : 0;
+    int y = EntryLineHeight() + static_cast<int>(rows * Line());
+    QPoint p = mapFromGlobal(view->viewport()->mapToGlobal(at));
+    SendButton2(p.x(), std::clamp(y, EntryLineHeight(), height() - 1), e->modifiers());
+  }
+
+  // y counted from the top of the rectangle.
+  void SendButton2(int x, int y, Qt::KeyboardModifiers mods) {
+    WinSendMsg(hwnd_, WM_BUTTON2DOWN, MPFROM2SHORT(x, height() - 1 - y),
+               MPFROM2SHORT(0, KeyboardFlags(mods)));
+  }
+
   HWND hwnd_;
   ComboBox* box_;
 };
@@ -154,6 +230,7 @@ MRESULT ComboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                                   CBID_EDIT, nullptr, nullptr);
       if (auto* e = qobject_cast<QLineEdit*>(WidgetOf(edit))) {
         c->box()->setLineEdit(e);
+        c->WatchEntry(e);
         e->show();
       }
       return nullptr;
@@ -175,10 +252,12 @@ MRESULT ComboProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return nullptr;
     case CBM_SHOWLIST:
       if (!c) return MRFROMLONG(FALSE);
-      if (SHORT1FROMMP(mp1))
-        c->showPopup();
-      else
+      // A list that shows already stays as it is (its rows do not move).
+      if (SHORT1FROMMP(mp1)) {
+        if (!c->showing()) c->showPopup();
+      } else {
         c->hidePopup();
+      }
       return MRFROMLONG(TRUE);
     case CBM_ISLISTSHOWING:
       return MRFROMLONG(c && c->showing());

@@ -1,7 +1,12 @@
 // System values, the environment as the program sees it, the prefix's
 // system files and case-blind text.
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "os2/fixture.h"
 
@@ -81,6 +86,25 @@ TEST_F(System, EnvironmentShowsOs2Paths) {
   EXPECT_STREQ(value, "hello");
   EXPECT_EQ(DosScanEnv("DVX_NOT_SET", &value), ERROR_ENVVAR_NOT_FOUND);
   EXPECT_EQ(os2layer::ConfigLibPath(), (std::vector<std::string>{".", "C:\\LIB"}));
+
+  // The process block's environment is the same view, one string a variable.
+  PTIB tib = nullptr;
+  PPIB pib = nullptr;
+  ASSERT_EQ(DosGetInfoBlocks(&tib, &pib), NO_ERROR);
+  EXPECT_NE(tib->tib_ptib2->tib2_ultid, 0u);
+  EXPECT_EQ(pib->pib_ulpid, static_cast<ULONG>(getpid()));
+  std::map<std::string, std::string> env;
+  for (PCSZ s = pib->pib_pchenv; *s; s += std::strlen(s) + 1) {
+    std::string entry(s);
+    size_t eq = entry.find('=');
+    ASSERT_NE(eq, std::string::npos) << entry;
+    EXPECT_TRUE(env.emplace(entry.substr(0, eq), entry.substr(eq + 1)).second) << entry;
+  }
+  EXPECT_EQ(env["PATH"], "C:\\OS2;D:\\;Z:\\usr\\bin");
+  EXPECT_EQ(env["DVX_HOME"], "C:\\");
+  EXPECT_EQ(env["DVX_PLAIN"], "a:b");
+  EXPECT_EQ(env["GREETING"], "hello") << "a CONFIG.SYS variable the host does not have";
+  EXPECT_EQ(env.count("DVX_NOT_SET"), 0u);
 }
 
 TEST_F(System, SearchPathFindsTheFirstHit) {
