@@ -33,8 +33,8 @@ void Sender(void*) {
     ULONG posts = 0;
     DosResetEventSem(answered, &posts);
   }
-  double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-                  .count();
+  double ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   std::printf("handshake: %lu round trips, %.0f ns each\n", static_cast<unsigned long>(rounds),
               ns / rounds);
   WinPostMsg(receiver, WM_QUIT, 0, 0);
@@ -48,8 +48,8 @@ int main(int argc, char** argv) {
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   DosCreateEventSem(nullptr, &answered, 0, FALSE);
   WinRegisterClass(hab, "HandshakeReceiver", ReceiverProc, 0, 0);
-  receiver = WinCreateWindow(HWND_OBJECT, "HandshakeReceiver", "", 0, 0, 0, 0, 0, 0, 0, 1,
-                             nullptr, nullptr);
+  receiver = WinCreateWindow(HWND_OBJECT, "HandshakeReceiver", "", 0, 0, 0, 0, 0, 0, 0, 1, nullptr,
+                             nullptr);
   _beginthread(Sender, nullptr, 65536, nullptr);
   QMSG q;
   while (WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);

@@ -15,11 +15,11 @@
 #include "search/predicates.h"
 #include "search/search_state.h"
 #include "search/search_threads.h"
-#include "settings/lang_text.h"
 #include "search/textsearch.h"
 #include "search/zipcommand.h"
 #include "search/zipextract.h"
 #include "search/ziplisting.h"
+#include "settings/lang_text.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -240,8 +240,8 @@ LONG ExtractFileInfo(HWND hwnd, const SearchCriteria* crit, PCSZ pattern, PCSZ d
     APIRET rc = DosRead(listing.hf, block, sizeof block, &got);
     if (rc != NO_ERROR) {
       ErrorCodeAsText(codeText, rc);
-      std::snprintf(text, sizeof text, "Read error '%s'\r\n,File= %s\r\n %i", codeText,
-                    listingFile, static_cast<int>(blocks));
+      std::snprintf(text, sizeof text, "Read error '%s'\r\n,File= %s\r\n %i", codeText, listingFile,
+                    static_cast<int>(blocks));
       AskReceiver(hwnd, UM_ERRORTEXT, text);
       return 0;
     }

@@ -506,7 +506,6 @@ class StatHelpers {
 // Subdirectories of a listing read ahead for the walk that lists them next.
 constexpr size_t kReadAheadDirs = 32;
 
-
 // Waits until the facts of entry i are there, gathering other entries of the
 // listing meanwhile. True when the entry is kept.
 bool EntryReady(const Listing& listing, size_t i) {

@@ -127,15 +127,14 @@ TEST_F(SearchWalk, OnlyArchivesMatchesNoFileAndListsZipAtTheRoot) {
 // pattern matches, whichever way the two matchers differ.
 TEST_F(SearchWalk, ListingMaskNeverLosesAHit) {
   const std::vector<std::string> names = {
-      "a.c.c", "axbxb",  "abc",    "ab",    "README",      "readme", "\xc3\x84.txt",
-      "\xc3\xa4.txt", "e\xcc\x81.txt", "a b.txt", "x.TXT", "noext", "a.zip.zip", "ab.txt"};
+      "a.c.c",        "axbxb",         "abc",     "ab",    "README", "readme",    "\xc3\x84.txt",
+      "\xc3\xa4.txt", "e\xcc\x81.txt", "a b.txt", "x.TXT", "noext",  "a.zip.zip", "ab.txt"};
   for (const std::string& n : names) {
     MakeFile("c/M/" + n, "x");
     MakeFile("c/M/S/" + n, "x");
   }
-  const char* patterns[] = {"*.c",    "a*b",         "AB?*", "??.txt",     "readme",
-                            "*.*",    "a b.txt",     "?",    "*.txt;README", "\xc3\x84*",
-                            "*.TXT",  "*.zip"};
+  const char* patterns[] = {"*.c",     "a*b", "AB?*",         "??.txt",    "readme", "*.*",
+                            "a b.txt", "?",   "*.txt;README", "\xc3\x84*", "*.TXT",  "*.zip"};
   for (const char* pattern : patterns) {
     SCOPED_TRACE(pattern);
     std::vector<std::string> want;
@@ -157,8 +156,9 @@ TEST_F(SearchWalk, ListingMaskNeverLosesAHit) {
     const char* pattern;
     ULONG enables;
     const char* mask;
-  } masks[] = {{"*.txt", 0, "*.txt"},      {"AB?*", 0, "AB**"},      {"readme", 0, "readme*"},
-               {"*.txt;*.doc", 0, "*.*"}, {"\xc3\x84*", 0, "*.*"},  {"", 0, "*.*"},
+  } masks[] = {{"*.txt", 0, "*.txt"},     {"AB?*", 0, "AB**"},
+               {"readme", 0, "readme*"},  {"*.txt;*.doc", 0, "*.*"},
+               {"\xc3\x84*", 0, "*.*"},   {"", 0, "*.*"},
                {"*.txt", SCF_ZIP, "*.*"}, {"*.txt", SCF_ZIP | SCF_ONLYZIP, "*.zip"}};
   for (const MaskCase& m : masks) {
     CHAR mask[CCHMAXPATHCOMP];

@@ -64,8 +64,8 @@ void SetUpTemporaryDirectory() {
 }
 
 // Texts come from the language module named by the first two letters of
-// LANG when it is there, else from the English module beside the program. Without either the tool cannot
-// report anything, so it refuses to start.
+// LANG when it is there, else from the English module beside the program. Without either the tool
+// cannot report anything, so it refuses to start.
 bool LoadTexts() {
   PCSZ lang = nullptr;
   CHAR code[3] = "EN";

@@ -8,8 +8,8 @@
 #include "search/messages.h"
 #include "search/search_state.h"
 #include "search/search_threads.h"
-#include "settings/lang_text.h"
 #include "search/watchdog.h"
+#include "settings/lang_text.h"
 
 namespace {
 
