@@ -55,6 +55,8 @@ ULONG QueryTrashCanPresent();
 // Offers in box 529 of the search dialog the environment variables whose
 // values are path lists (those that begin with a drive), and LIBPATH.
 void ListEnvironmentPathNames(HWND hwndDialog);
+// Lets the settings file read the frame position and the file-name count.
+void ConnectSettingsWindow();
 // Binds the large-file library when the kernel offers the interface,
 // reporting a failure in a message box.
 void LoadLargeFileSupport();

@@ -144,6 +144,7 @@ void InitDialog(HWND hwnd) {
   hwndDlg = hwnd;
   SubclassFilterBoxes(hwnd);
   ConnectHistoryLists();
+  ConnectSettingsWindow();
   pfnOldFrameProc = WinSubclassWindow(hwndFrame, FrameProc);
   ChooseMinimumFrameSize(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN),
                          WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN));

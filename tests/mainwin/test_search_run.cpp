@@ -23,6 +23,7 @@
 #include "search/search_state.h"
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
+#include "settings/settings_file.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -248,6 +249,8 @@ void Script() {
   Result("full list text", boxes.size() == 1 && boxes[0] == GetMsgString(1003),
          boxes.empty() ? "no box" : boxes[0]);
 
+  // Where the user left the frame is where the next start puts it.
+  WinSetWindowPos(hwndFrame, 0, 37, 41, 0, 0, SWP_MOVE);
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
 }
 
@@ -324,6 +327,11 @@ TEST_F(SearchRunTest, SearchesStopsAndFillsTheList) {
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
   EXPECT_EQ(results.size(), 23u);
   EXPECT_TRUE(fs::exists(screenshot));
+  IniFirstPass = 1;
+  iniPosX = iniPosY = 0;
+  Readini(0);
+  EXPECT_EQ(iniPosX, 37);
+  EXPECT_EQ(iniPosY, 41);
 }
 
 }  // namespace
