@@ -511,8 +511,12 @@ constexpr size_t kReadAheadDirs = 32;
 bool EntryReady(const Listing& listing, size_t i) {
   if (!listing.states) return true;
   uint8_t state = listing.states[i].load(std::memory_order_acquire);
+  StatJob& job = *listing.job;
   for (unsigned round = 0; state == kPending; ++round) {
-    if (!listing.job->RunOne()) {
+    // The lister gathers only up to the entry it hands out next: an entry
+    // further on would keep this one waiting for a whole gathering, while
+    // the helpers are already at it.
+    if (job.nextClaim.load(std::memory_order_relaxed) > i || !job.RunOne()) {
       // Entry i is in a helper's hands: it takes about one statx.
       if (round > 64) sched_yield();
     }
