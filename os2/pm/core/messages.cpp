@@ -203,7 +203,7 @@ MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   PFNWP proc;
   {
     std::lock_guard lock(RegistryLock());
-    WindowPtr w = FindWindow(hwnd);
+    Window* w = FindWindowLocked(hwnd);
     if (!w) return nullptr;
     proc = w->proc;
   }
@@ -431,7 +431,8 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (hwnd == 0) {
     target = &CurrentThread();
   } else {
-    WindowPtr w = FindWindow(hwnd);
+    std::lock_guard lock(RegistryLock());
+    Window* w = FindWindowLocked(hwnd);
     if (!w || w->destroying || !w->thread) return FALSE;
     target = w->thread;
   }

@@ -117,6 +117,11 @@ WindowPtr FindWindow(HWND hwnd) {
   return it == Reg().windows.end() ? nullptr : it->second;
 }
 
+Window* FindWindowLocked(HWND hwnd) {
+  auto it = Reg().windows.find(hwnd);
+  return it == Reg().windows.end() ? nullptr : it->second.get();
+}
+
 bool IsRoot(HWND hwnd) { return hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT; }
 
 std::vector<HWND> ChildrenOf(HWND parent) {

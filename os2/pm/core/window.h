@@ -61,6 +61,10 @@ using WindowPtr = std::shared_ptr<Window>;
 std::recursive_mutex& RegistryLock();
 
 WindowPtr FindWindow(HWND hwnd);
+// The record without a share in it: valid only while the caller holds
+// RegistryLock. The calls every message passes through use it, so that a
+// sender and a receiver do not also pass the record's share count.
+Window* FindWindowLocked(HWND hwnd);
 // Children of a window, or of the desktop / object roots, in z-order.
 std::vector<HWND> ChildrenOf(HWND parent);
 bool IsRoot(HWND hwnd);  // HWND_DESKTOP or HWND_OBJECT
