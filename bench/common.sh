@@ -33,3 +33,18 @@ elapsed() {
   end=$(date +%s%N)
   echo $((end - start))
 }
+
+# Best time of a command over the runs.
+best() {
+  local b= t
+  for ((i = 0; i < runs; i++)); do
+    t=$(elapsed "$@")
+    if [ -z "$b" ] || [ "$t" -lt "$b" ]; then b=$t; fi
+  done
+  echo "$b"
+}
+
+seconds() { awk -v n="$1" 'BEGIN { printf "%8.3f", n / 1e9 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+# True when ratio $1 lies above the goal $2.
+over() { awk -v r="$1" -v l="$2" 'BEGIN { exit !(r > l) }'; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The benchmarks: the directory walk through the layer against find, the
-# search engine against find, grep and rg (bench/search.sh), and the list box.
+# search engine against find, grep and rg (bench/search.sh), the search
+# dialog against dvxfind (bench/gui.sh), and the list box.
 #
 #   bench/run.sh RELEASE_BUILD_DIR DIST_DIR
 #
@@ -41,6 +42,9 @@ fi
 
 # The search engine against find, grep and rg on the same tree.
 "$(dirname "$0")/search.sh" "$build" "$dist" || status=1
+
+# The search dialog against dvxfind on the same search.
+"$(dirname "$0")/gui.sh" "$build" "$dist" || status=1
 
 # List box: 32 765 rows into four sorted key lists and an owner-drawn list,
 # then scrolling offscreen (fails over BENCH_LISTBOX_LIMIT seconds, default 1).

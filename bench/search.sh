@@ -16,19 +16,6 @@ source "$(dirname "$0")/common.sh" "$@"
 dvxfind="$dist/dvxfind"
 [ -x "$dvxfind" ] || { echo "missing $dvxfind" >&2; exit 2; }
 
-# Best time of a command over the runs.
-best() {
-  local b= t
-  for ((i = 0; i < runs; i++)); do
-    t=$(elapsed "$@")
-    if [ -z "$b" ] || [ "$t" -lt "$b" ]; then b=$t; fi
-  done
-  echo "$b"
-}
-
-seconds() { awk -v n="$1" 'BEGIN { printf "%8.3f", n / 1e9 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-
 # Warm the caches once, so that nobody pays for reading the disk.
 find "$tree" -printf '%TY %s %p\n' >/dev/null
 grep -rl NEEDLE42 "$tree" >/dev/null || true
@@ -56,7 +43,6 @@ printf 'ratio dvxfind text / grep:    %s (goal 1.0)\n' "$r3"
 [ -n "$t_rg" ] && printf 'ratio dvxfind text / rg:      %s (reported)\n' "$(ratio "$t_dvx_text" "$t_rg")"
 
 status=0
-over() { awk -v r="$1" -v l="$2" 'BEGIN { exit !(r > l) }'; }
 if over "$r1" 1.0; then echo "MISSED: name search costs more than find -printf" >&2; status=1; fi
 if over "$r2" 1.3; then echo "MISSED: name search costs more than 1.3 x find -name" >&2; status=1; fi
 if over "$r3" 1.0; then echo "MISSED: text search costs more than grep -rl" >&2; status=1; fi

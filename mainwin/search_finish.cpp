@@ -1,6 +1,8 @@
 // The running search seen from the dialog: hits stored one by one while
 // their sender waits, Stop and the forced end after 500 ms, the slot reports
 // and the completion, the dialog's timers and the questions of workers.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -100,6 +102,29 @@ bool StartNextListEntry(HWND hwnd) {
   return true;
 }
 
+// Hits of a fast walk come a few microseconds apart, less than the thread
+// takes to fall asleep in the toolkit's event loop and to be woken again: after
+// storing a hit the dialog waits that long for the next message itself. The
+// wait adapts as the slot threads' waits do: it doubles when the next message
+// came within it and halves when it did not, so a slow search (a text search,
+// a network drive) spins only briefly. The toolkit's own events still get
+// their turns: the message loop hands them over at least every few
+// milliseconds, however many messages wait.
+void AwaitNextMessage() {
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::nanoseconds kMinWait = std::chrono::microseconds(2);
+  constexpr std::chrono::nanoseconds kMaxWait = std::chrono::microseconds(200);
+  static std::chrono::nanoseconds budget = std::chrono::microseconds(20);
+  Clock::time_point until = Clock::now() + budget;
+  while (!WinQueryQueueStatus(HWND_DESKTOP)) {
+    if (Clock::now() >= until) {
+      budget = std::max(budget / 2, kMinWait);
+      return;
+    }
+  }
+  budget = std::min(budget * 2, kMaxWait);
+}
+
 }  // namespace
 
 LONG ElapsedTenths(const DATETIME& start, const DATETIME& end) {
@@ -119,24 +144,32 @@ void OnResultLine(HWND hwnd, PHitRecord record, PCSZ line) {
     DosPostEventSem(TrigG);  // dropped, but its sender goes on
     return;
   }
+  // Record and line live with the sender: copied, they let it walk on to
+  // its next hit while this one is stored. A hit that finds the list full
+  // has released its sender too; what the sender brings next is dropped, as
+  // after Stop.
+  HitRecord hit = *record;
   CHAR copy[RESULTLINE_SIZE];
   std::snprintf(copy, sizeof copy, "%s", line ? line : "");
-  HWND list = BankList(hwnd, Bank, kBankVisible);
-  SHORT top = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYTOPINDEX, 0, 0)));
-  BOOL ascending =
-      SortColumn >= kSortDate && SortColumn <= kSortName ? SortAscending[SortColumn] : TRUE;
-  SHORT result = FillListBoxes(record, copy, hwnd, top, static_cast<SHORT>(ResultVisibleRows),
+  DosPostEventSem(TrigG);
+  // The top index serves the repaint decision of a sorted list only; in
+  // arrival order (the order while a search runs) it is not asked for.
+  bool sorted = SortColumn >= kSortDate && SortColumn <= kSortName;
+  SHORT top = sorted ? static_cast<SHORT>(SHORT1FROMMR(
+                           WinSendMsg(BankList(hwnd, Bank, kBankVisible), LM_QUERYTOPINDEX, 0, 0)))
+                     : 0;
+  BOOL ascending = sorted ? SortAscending[SortColumn] : TRUE;
+  SHORT result = FillListBoxes(&hit, copy, hwnd, top, static_cast<SHORT>(ResultVisibleRows),
                                SortColumn, ascending);
   if (result == LIT_ERROR || result == LIT_MEMERROR) {
     // A full list (or a list out of memory) ends the search like Stop.
     CancelFlag = 1;
-    DosPostEventSem(TrigG);
     WinStartTimer(hab, hwnd, TID_FORCESTOP, kForceStopMs);
     MyMessageRoutine(HWND_DESKTOP, hwnd, GetMsgString(kStrListFull), kProgramTitle, 0,
                      MB_OK | MB_ERROR);
     return;
   }
-  DosPostEventSem(TrigG);
+  AwaitNextMessage();
 }
 
 void OnSearchDone(HWND hwnd, ULONG slot) {

@@ -86,7 +86,22 @@ LONG FindZipSeparator(PCSZ path) {
 }  // namespace
 
 HWND BankList(HWND hwndDialog, int bank, ULONG offset) {
-  return WinWindowFromID(hwndDialog, kBankFirstId + static_cast<ULONG>(bank) + offset);
+  // Every hit stores into seven lists of the bank, and the dialog's children
+  // are searched one by one for an id: the handles of the dialog last asked
+  // for are kept (per thread, as the clearing thread asks too). Window
+  // handles are never reused, so a kept handle cannot name another window.
+  struct Kept {
+    HWND dialog = 0;
+    HWND lists[2][kBankLists] = {};
+  };
+  thread_local Kept kept;
+  bool known = (bank == 0 || bank == 10) && offset < kBankLists;
+  if (!known) return WinWindowFromID(hwndDialog, kBankFirstId + static_cast<ULONG>(bank) + offset);
+  if (kept.dialog != hwndDialog) kept = Kept{hwndDialog, {}};
+  HWND& list = kept.lists[bank / 10][offset];
+  // A list not found is asked for again: it may be created later.
+  if (!list) list = WinWindowFromID(hwndDialog, kBankFirstId + static_cast<ULONG>(bank) + offset);
+  return list;
 }
 
 SHORT FillListBoxes(PHitRecord record, PCSZ line, HWND hwndDialog, SHORT topIndex,

@@ -1,4 +1,5 @@
 // Formatting of one hit into the fields and sort keys of its row.
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -27,15 +28,31 @@ void LargeShortNumber(uint64_t size, int unit, PSZ out) {
   }
 }
 
+// Rows are formatted once per hit while a search streams them in: the small
+// numbers are written digit by digit rather than through the formatted-output
+// machinery, with the same results.
+PSZ PutDigits(PSZ at, unsigned value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    at[i] = static_cast<CHAR>('0' + value % 10);
+    value /= 10;
+  }
+  return at + width;
+}
+
+// Appends text to out[at], never past limit - 1 characters.
+size_t Append(PSZ out, size_t at, size_t limit, PCSZ text) {
+  while (*text && at + 1 < limit) out[at++] = *text++;
+  return at;
+}
+
 }  // namespace
 
 int SizeToStringL(PSZ text, ULONG low, LONG high) {
-  if (high <= 0) {
-    std::snprintf(text, 20, "%" PRIu32, static_cast<uint32_t>(low));
-    return 0;
-  }
-  uint64_t value = (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) | low;
-  std::snprintf(text, 20, "%" PRIu64, value);  // at most 19 digits for a signed size
+  uint64_t value = high <= 0 ? static_cast<uint32_t>(low)
+                             : (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32) | low;
+  // At most 19 digits for a signed size; the buffer holds 20 characters.
+  auto [end, ec] = std::to_chars(text, text + 19, value);
+  *(ec == std::errc() ? end : text) = '\0';
   return 0;
 }
 
@@ -55,13 +72,18 @@ void GroupThousands(PCSZ digits, PSZ out, ULONG cbOut) {
 void FormatRowFields(const HitRecord& record, RowFields& out) {
   const FDATE& d = record.fdateLastWrite;
   const FTIME& t = record.ftimeLastWrite;
-  int year = 1980 + d.year;
-  std::snprintf(out.date, sizeof out.date, "%02i/%02i/%4i", static_cast<int>(d.day),
-                static_cast<int>(d.month), year);
-  std::snprintf(out.dateKey, sizeof out.dateKey, "%4i%02i%02i", year, static_cast<int>(d.month),
-                static_cast<int>(d.day));
-  std::snprintf(out.time, sizeof out.time, "%02i:%02i", static_cast<int>(t.hours),
-                static_cast<int>(t.minutes));
+  // The fields' bit widths bound them: day, month, hours and minutes have
+  // two digits, the year (1980-2107) four.
+  unsigned year = 1980u + d.year, month = d.month, day = d.day;
+  PSZ p = PutDigits(out.date, day, 2);
+  *p++ = '/';
+  p = PutDigits(p, month, 2);
+  *p++ = '/';
+  *PutDigits(p, year, 4) = '\0';
+  *PutDigits(PutDigits(PutDigits(out.dateKey, year, 4), month, 2), day, 2) = '\0';
+  p = PutDigits(out.time, t.hours, 2);
+  *p++ = ':';
+  *PutDigits(p, t.minutes, 2) = '\0';
 
   uint64_t size = static_cast<uint64_t>(record.cbFile);
   ULONG low = static_cast<ULONG>(size & 0xFFFFFFFFu);
@@ -77,20 +99,30 @@ void FormatRowFields(const HitRecord& record, RowFields& out) {
       value /= 1000;
       ++k;
     }
-    std::snprintf(out.number, sizeof out.number, "%3i", static_cast<int>(value));
+    // Right-aligned in three characters, as "%3i".
+    int width = value > 99 ? 3 : value > 9 ? 2 : 1;
+    std::memset(out.number, ' ', 3 - static_cast<size_t>(width));
+    *PutDigits(out.number + 3 - width, value, width) = '\0';
     std::strcpy(out.unit, kUnits[k]);
   }
   CHAR digits[21];
   SizeToStringL(digits, low, high);
   GroupThousands(digits, out.exact, sizeof out.exact);
-  std::snprintf(out.sizeKey, sizeof out.sizeKey, "%016" PRIu64, size);
+  // The size key: the digits, zero-padded to 16 (a larger size keeps all).
+  size_t n = std::strlen(digits);
+  size_t pad = n < 16 ? 16 - n : 0;
+  std::memset(out.sizeKey, '0', pad);
+  std::memcpy(out.sizeKey + pad, digits, n + 1);
 }
 
 void ComposeRowText(const RowFields& f, PCSZ line, PSZ out, ULONG cbOut) {
   // A path that does not fit is cut: the row store reads no more back.
-  ULONG limit = cbOut < kRowTextSize ? cbOut : kRowTextSize;
-  std::snprintf(out, limit, "%s\t%s\t%s\t%s\t%s\t%s", f.date, f.time, f.number, f.unit, f.exact,
-                line);
+  size_t limit = cbOut < kRowTextSize ? cbOut : kRowTextSize;
+  if (limit == 0) return;
+  PCSZ parts[] = {f.date, "\t", f.time, "\t", f.number, "\t", f.unit, "\t", f.exact, "\t", line};
+  size_t at = 0;
+  for (PCSZ part : parts) at = Append(out, at, limit, part);
+  out[at] = '\0';
 }
 
 int SplitRowFields(PSZ text, PSZ fields[7]) {

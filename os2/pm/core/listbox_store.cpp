@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <tuple>
 
 namespace pm {
 
 namespace {
 
-unsigned char Fold(unsigned char c) { return static_cast<unsigned char>(std::tolower(c)); }
+unsigned char Fold(unsigned char c) {
+  // ASCII letters inline (the common case, and sorted insertion compares a
+  // lot); other bytes as the C library folds them.
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+  return static_cast<unsigned char>(std::tolower(c));
+}
 
 bool Matches(std::string_view item, std::string_view text, ListSearch how) {
   auto eq = [&](char a, char b) {
@@ -29,7 +36,17 @@ bool Matches(std::string_view item, std::string_view text, ListSearch how) {
 
 int ListBoxStore::Compare(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
+  // Keys of sorted lists share long prefixes (zero-padded sizes, dates):
+  // equal bytes are skipped eight at a time before folding begins.
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
+  }
+  for (; i < n; ++i) {
+    if (a[i] == b[i]) continue;  // equal bytes fold equal: only differences are folded
     unsigned char x = Fold(static_cast<unsigned char>(a[i]));
     unsigned char y = Fold(static_cast<unsigned char>(b[i]));
     if (x != y) return x < y ? -1 : 1;
@@ -39,11 +56,14 @@ int ListBoxStore::Compare(std::string_view a, std::string_view b) {
 }
 
 std::pair<size_t, size_t> ListBoxStore::Locate(size_t index) const {
-  for (size_t b = 0; b < blocks_.size(); ++b) {
-    if (index < blocks_[b].items.size()) return {b, index};
-    index -= blocks_[b].items.size();
-  }
-  return {blocks_.size(), 0};
+  if (index >= size_) return {blocks_.size(), 0};
+  auto after = std::upper_bound(starts_.begin(), starts_.end(), index);
+  size_t b = static_cast<size_t>(after - starts_.begin()) - 1;
+  return {b, index - starts_[b]};
+}
+
+void ListBoxStore::ShiftStarts(size_t b, bool up) {
+  for (size_t i = b; i < starts_.size(); ++i) up ? ++starts_[i] : --starts_[i];
 }
 
 ListItem& ListBoxStore::at(size_t index) {
@@ -62,6 +82,7 @@ size_t ListBoxStore::Insert(size_t index, ListItem item) {
   size_t b = 0, o = index;
   if (blocks_.empty()) {
     blocks_.emplace_back();
+    starts_.assign(1, 0);
   } else if (index == size_) {
     b = blocks_.size() - 1;
     o = blocks_[b].items.size();
@@ -75,6 +96,7 @@ size_t ListBoxStore::Insert(size_t index, ListItem item) {
     ++selected_;
   }
   ++size_;
+  ShiftStarts(b + 1, true);
   if (block.items.size() > 2 * kBlock) {
     // Split the full block in halves.
     Block tail;
@@ -84,6 +106,7 @@ size_t ListBoxStore::Insert(size_t index, ListItem item) {
     for (const auto& i : tail.items) tail.selected += i.selected;
     block.selected -= tail.selected;
     blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(b) + 1, std::move(tail));
+    starts_.insert(starts_.begin() + static_cast<ptrdiff_t>(b) + 1, starts_[b] + kBlock);
   }
   return index;
 }
@@ -94,16 +117,16 @@ size_t ListBoxStore::SortedPosition(std::string_view text, bool descending) cons
     int c = Compare(text, i.text);
     return descending ? c > 0 : c < 0;
   };
-  size_t base = 0;
-  for (const Block& block : blocks_) {
-    if (!block.items.empty() && before(block.items.back())) {
-      auto it = std::partition_point(block.items.begin(), block.items.end(),
-                                     [&](const ListItem& i) { return !before(i); });
-      return base + static_cast<size_t>(it - block.items.begin());
-    }
-    base += block.items.size();
-  }
-  return size_;
+  // A list filled by sorted insertion is sorted, so are the last items of its
+  // blocks: the block is found by halving too, not by walking every block
+  // (blocks are never empty; Erase drops a block that becomes empty).
+  auto block = std::partition_point(blocks_.begin(), blocks_.end(),
+                                    [&](const Block& b) { return !before(b.items.back()); });
+  if (block == blocks_.end()) return size_;
+  size_t base = starts_[static_cast<size_t>(block - blocks_.begin())];
+  auto it = std::partition_point(block->items.begin(), block->items.end(),
+                                 [&](const ListItem& i) { return !before(i); });
+  return base + static_cast<size_t>(it - block->items.begin());
 }
 
 void ListBoxStore::Erase(size_t index) {
@@ -116,11 +139,16 @@ void ListBoxStore::Erase(size_t index) {
   }
   block.items.erase(block.items.begin() + static_cast<ptrdiff_t>(o));
   --size_;
-  if (block.items.empty()) blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(b));
+  ShiftStarts(b + 1, false);
+  if (block.items.empty()) {
+    blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(b));
+    starts_.erase(starts_.begin() + static_cast<ptrdiff_t>(b));
+  }
 }
 
 void ListBoxStore::Clear() {
   blocks_.clear();
+  starts_.clear();
   size_ = 0;
   selected_ = 0;
 }

@@ -57,15 +57,20 @@ class ListBoxStore {
   static int Compare(std::string_view a, std::string_view b);
 
  private:
-  static constexpr size_t kBlock = 256;
+  static constexpr size_t kBlock = 64;
   struct Block {
     std::vector<ListItem> items;
     size_t selected = 0;
   };
   // Block and offset of an index < size().
   std::pair<size_t, size_t> Locate(size_t index) const;
+  // The items of block b and of all blocks after it moved by one.
+  void ShiftStarts(size_t b, bool up);
 
   std::vector<Block> blocks_;
+  // The index of each block's first item: finding an index halves this
+  // small array instead of walking the blocks.
+  std::vector<size_t> starts_;
   size_t size_ = 0;
   size_t selected_ = 0;
 };

@@ -53,7 +53,10 @@ bool TakeLocked(ThreadState& ts, QMSG* out, HWND filter, ULONG first, ULONG last
   for (auto it = ts.posted.begin(); it != ts.posted.end(); ++it) {
     if (!MatchesFilter(*it, filter, first, last)) continue;
     *out = *it;
-    if (remove) ts.posted.erase(it);
+    if (remove) {
+      ts.posted.erase(it);
+      ts.postedCount.store(ts.posted.size(), std::memory_order_release);
+    }
     return true;
   }
   auto now = Clock::now();
@@ -85,11 +88,17 @@ int NextTimerDelayLocked(ThreadState& ts) {
 // Counts the wake-ups of every queue thread, so that a thread that spins
 // before it sleeps (SpinForMessage) sees news without taking its queue's lock.
 std::atomic<uint64_t> wakeCount{0};
+// The PM thread sleeps in the toolkit's event loop: only then does a posted
+// message need the toolkit's wake-up (a system call); a PM thread at work
+// finds the message when it next looks at its queue. Sent messages always
+// wake it, as they are also served from inside the toolkit's own loops.
+std::atomic<bool> pmSleeping{false};
 
 void WakeThread(ThreadState& ts, bool sent) {
-  wakeCount.fetch_add(1, std::memory_order_release);
+  wakeCount.fetch_add(1);  // sequentially consistent: pairs with pmSleeping
   ts.cv.notify_all();
-  if (Backend* b = CurrentBackend(); b && &ts == PmThread()) b->Wake(sent);
+  if (Backend* b = CurrentBackend(); b && &ts == PmThread() && (sent || pmSleeping.load()))
+    b->Wake(sent);
 }
 
 void Answer(SentItem& item, MRESULT result) {
@@ -199,6 +208,20 @@ void ServeSentMessages() {
   }
 }
 
+namespace {
+
+// Calls a window procedure looked up before; no exception leaves it.
+MRESULT CallProc(PFNWP proc, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (!proc) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  try {
+    return proc(hwnd, msg, mp1, mp2);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
 MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   PFNWP proc;
   {
@@ -207,12 +230,7 @@ MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!w) return nullptr;
     proc = w->proc;
   }
-  if (!proc) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-  try {
-    return proc(hwnd, msg, mp1, mp2);
-  } catch (...) {
-    return nullptr;
-  }
+  return CallProc(proc, hwnd, msg, mp1, mp2);
 }
 
 bool NeedsMarshal(const WindowPtr& w) {
@@ -235,6 +253,7 @@ bool PostToThread(ThreadState& ts, const QMSG& q, bool force) {
     if (!ts.hasQueue || ts.gone) return false;
     if (!force && ts.posted.size() >= ts.capacity) return false;
     ts.posted.push_back(q);
+    ts.postedCount.store(ts.posted.size(), std::memory_order_release);
   }
   WakeThread(ts, false);
   return true;
@@ -305,6 +324,45 @@ bool SpinForMessage(std::unique_lock<std::mutex>& lock, const Ready& ready) {
   return got || ready();
 }
 
+// The PM thread's watch before it sleeps in the toolkit: the toolkit's sleep
+// and wake-up cost more than a stream of messages (the hits of a search)
+// leaves between two of them, so the watch may last longer than other
+// queue threads'. It watches the wake-up count alone, without the queue's
+// lock; true when a wake-up came.
+bool SpinForWake(uint64_t seen) {
+  constexpr std::chrono::nanoseconds kMinSpin = std::chrono::microseconds(2);
+  constexpr std::chrono::nanoseconds kMaxSpin = std::chrono::microseconds(200);
+  static std::chrono::nanoseconds budget = std::chrono::microseconds(20);  // PM thread only
+  auto until = Clock::now() + budget;
+  bool got = false;
+  for (unsigned round = 1;; ++round) {
+    if (wakeCount.load(std::memory_order_acquire) != seen) {
+      got = true;
+      break;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    if ((round & 31) == 0 && Clock::now() >= until) break;
+  }
+  budget = got ? std::min(budget * 2, kMaxSpin) : std::max(budget / 2, kMinSpin);
+  return got;
+}
+
+// When the PM thread last let the toolkit handle its events.
+Clock::time_point lastPump;
+
+// A stream of messages that never leaves the queue empty (hits of a fast
+// search) must not starve the toolkit: painting, input and its timers get
+// their turn at least this often.
+void KeepToolkitEventsFlowing(Backend& backend) {
+  constexpr std::chrono::milliseconds kMostBetweenPumps(10);
+  Clock::time_point now = Clock::now();
+  if (now - lastPump < kMostBetweenPumps) return;
+  lastPump = now;
+  backend.PumpEvents(0);
+}
+
 // Waits for the next message of the calling thread. Returns false only if
 // remove is false and nothing is there (a peek).
 bool NextMessage(ThreadState& ts, QMSG* out, HWND filter, ULONG first, ULONG last, bool remove,
@@ -314,7 +372,9 @@ bool NextMessage(ThreadState& ts, QMSG* out, HWND filter, ULONG first, ULONG las
   for (;;) {
     os2layer::CheckPoint();
     ServeSentMessages();
+    if (pm) KeepToolkitEventsFlowing(*backend);
     int delay;
+    uint64_t seen = wakeCount.load();  // before the look at the queue
     {
       std::unique_lock lock(ts.m);
       if (TakeLocked(ts, out, filter, first, last, remove)) return true;
@@ -331,9 +391,20 @@ bool NextMessage(ThreadState& ts, QMSG* out, HWND filter, ULONG first, ULONG las
         continue;
       }
     }
-    // The PM thread keeps the toolkit's events flowing while it waits.
-    backend->PumpEvents(wait ? delay : 0);
-    if (!wait) {
+    // The PM thread keeps the toolkit's events flowing while it waits. It
+    // says that it sleeps, then looks whether a message came meanwhile: a
+    // poster either sees it sleeping and wakes it, or posted before the look.
+    if (wait) {
+      if (delay != 0 && SpinForWake(seen)) continue;
+      pmSleeping.store(true);
+      if (wakeCount.load() == seen) backend->PumpEvents(delay);
+      pmSleeping.store(false);
+      lastPump = Clock::now();
+      continue;
+    }
+    backend->PumpEvents(0);
+    lastPump = Clock::now();
+    {
       ServeSentMessages();
       std::lock_guard lock(ts.m);
       return TakeLocked(ts, out, filter, first, last, remove);
@@ -372,6 +443,7 @@ HMQ WinCreateMsgQueue(HAB hab, LONG cmsg) {
     ts.gone = false;
     ts.capacity = cmsg > 0 ? static_cast<size_t>(cmsg) : kDefaultQueueCapacity;
     ts.posted.clear();
+    ts.postedCount.store(0, std::memory_order_release);
   }
   Backend* backend = CurrentBackend();
   if (backend && !PmThread()) {
@@ -400,6 +472,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
     ts->hasQueue = false;
     ts->gone = true;
     ts->posted.clear();
+    ts->postedCount.store(0, std::memory_order_release);
     ts->timers.clear();
     pending.swap(ts->inbox);
   }
@@ -453,15 +526,25 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   os2layer::CheckPoint();
-  WindowPtr w = FindWindow(hwnd);
-  if (!w) return nullptr;
-  if (!w->thread || w->thread == &CurrentThread()) return CallWindowProc(hwnd, msg, mp1, mp2);
+  // One look into the registry: a message to a window of this thread (the
+  // common case, a dialog talking to its controls) goes straight to its
+  // procedure.
+  ThreadState* target;
+  PFNWP proc;
+  {
+    std::lock_guard lock(RegistryLock());
+    Window* w = FindWindowLocked(hwnd);
+    if (!w) return nullptr;
+    target = w->thread;
+    proc = w->proc;
+  }
+  if (!target || target == &CurrentThread()) return CallProc(proc, hwnd, msg, mp1, mp2);
   auto item = std::make_shared<SentItem>();
   item->hwnd = hwnd;
   item->msg = msg;
   item->mp1 = mp1;
   item->mp2 = mp2;
-  return SendAcross(*w->thread, item);
+  return SendAcross(*target, item);
 }
 
 BOOL WinInSendMsg(HAB) { return CurrentThread().inSend > 0; }
@@ -495,8 +578,7 @@ MRESULT WinDispatchMsg(HAB, PQMSG pqmsg) {
 
 ULONG WinQueryQueueStatus(HWND) {
   ThreadState& ts = CurrentThread();
-  std::lock_guard lock(ts.m);
-  return ts.posted.empty() ? 0 : 1;
+  return ts.postedCount.load(std::memory_order_acquire) ? 1 : 0;
 }
 
 ULONG WinStartTimer(HAB, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {

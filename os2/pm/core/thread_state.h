@@ -2,6 +2,7 @@
 // messages and timers, and the inbox of messages that other threads send.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -40,6 +41,9 @@ struct ThreadState {
   bool gone = false;  // the queue was destroyed: senders stop waiting
   size_t capacity = kDefaultQueueCapacity;
   std::deque<QMSG> posted;
+  // posted.size(), written under m: WinQueryQueueStatus reads it without
+  // the lock, so that a thread watching its queue does not hold up posters.
+  std::atomic<size_t> postedCount{0};
   std::vector<TimerEntry> timers;
   ULONG codePage = 1208;
   int inSend = 0;  // depth of messages from other threads being handled

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 
 #include "overlay.h"
@@ -255,10 +257,23 @@ class QtBackend : public pm::Backend {
       QCoreApplication::processEvents(QEventLoop::AllEvents);
       return;
     }
-    QTimer timer;
+    // The wait ends at the next timer of the program's windows. One timer
+    // serves every wait: it is started again only when this wait must end
+    // sooner than it would fire (an early wake-up costs a look at the queue),
+    // so that a thread taking message after message does not register and
+    // drop a timer with the toolkit each time.
     if (timeoutMs > 0) {
-      timer.setSingleShot(true);
-      timer.start(timeoutMs);
+      auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+      if (!wakeTimer_) {
+        // Owned by the application: it goes when the application goes.
+        wakeTimer_ = new QTimer(QCoreApplication::instance());
+        wakeTimer_->setSingleShot(true);
+        wakeTimer_->setTimerType(Qt::PreciseTimer);
+      }
+      if (!wakeTimer_->isActive() || due < wakeDue_) {
+        wakeTimer_->start(timeoutMs);
+        wakeDue_ = due;
+      }
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
@@ -295,6 +310,10 @@ class QtBackend : public pm::Backend {
   void Alarm(ULONG) override {
     if (QApplication::instance()) QApplication::beep();
   }
+
+ private:
+  QPointer<QTimer> wakeTimer_;  // ends the PM thread's waits (PumpEvents)
+  std::chrono::steady_clock::time_point wakeDue_;
 };
 
 // Installed when the library is loaded: a program that links the backend

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <atomic>
 
 #include "pm_widget.h"
@@ -18,6 +19,9 @@
 namespace pmqt {
 
 namespace {
+
+// Longest delay of the scroll bar behind changes below the rows in sight.
+constexpr int kScrollBarSyncMs = 50;
 
 class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
  public:
@@ -38,6 +42,11 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
     // Owner drawing paints into this picture of the rows.
     setProperty("pmownbacking", true);
     AttachBacking(hwnd, backing_);
+    scrollSync_.setSingleShot(true);
+    scrollSync_.setInterval(kScrollBarSyncMs);
+    connect(&scrollSync_, &QTimer::timeout, this, [this] {
+      if (isVisible()) SyncScrollBars();
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
       if (syncing_) return;
       state_->top = static_cast<size_t>(std::max(v, 0));
@@ -54,8 +63,37 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
     if (state_->view == this) state_->view = nullptr;
   }
 
-  void ItemsChanged() override { Refresh(); }
+  void ItemsChanged() override {
+    if (holding_) {
+      heldChange_ = true;
+      return;
+    }
+    Refresh();
+  }
   void SelectionChanged() override { Refresh(); }
+
+  // Around an insertion or deletion: the change is held until its index is
+  // known, then the rows in sight are repainted only when it reaches them. A
+  // change below the last row in sight moves the scroll bar alone, so a list
+  // that grows at its end while its first screen is shown paints nothing.
+  void HoldChange() {
+    holding_ = true;
+    heldChange_ = false;
+    topBefore_ = state_->top;
+  }
+  void ReleaseChange(size_t index) {
+    holding_ = false;
+    if (!heldChange_) return;
+    heldChange_ = false;
+    if (isVisible() && state_->top == topBefore_ && index >= state_->top + RowsInSight()) {
+      // A stream of such changes moves the bar a few times a second, not
+      // once per item: repainting the bar for each of them would cost more
+      // than the insertions themselves.
+      if (!scrollSync_.isActive()) scrollSync_.start();
+      return;
+    }
+    Refresh();
+  }
 
   // The row under a point of the viewport (origin top left), or -1.
   LONG RowAtViewportY(int y) {
@@ -67,6 +105,11 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
   int VisibleRows() {
     int h = RowHeight();
     return h > 0 ? std::max(1, viewport()->height() / h) : 1;
+  }
+  // Rows the viewport shows at least in part.
+  size_t RowsInSight() {
+    int h = RowHeight();
+    return h > 0 ? static_cast<size_t>((viewport()->height() + h - 1) / h) : 0;
   }
   uint64_t rowsPainted() const { return rowsPainted_; }
   HWND hwnd() const { return hwnd_; }
@@ -256,6 +299,10 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
   std::shared_ptr<pm::ListBoxState> state_;
   std::shared_ptr<Backing> backing_;
   bool syncing_ = false;
+  bool holding_ = false;     // inside HoldChange / ReleaseChange
+  bool heldChange_ = false;  // the items changed meanwhile
+  size_t topBefore_ = 0;
+  QTimer scrollSync_;  // a pending scroll-bar update after changes out of sight
   int xOffset_ = 0;
   uint64_t rowsPainted_ = 0;
 };
@@ -299,6 +346,17 @@ MRESULT QtListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DBLCLK:
       NotifyOwner(hwnd, LN_ENTER);
       return MRFROMLONG(TRUE);
+    case LM_INSERTITEM:
+    case LM_DELETEITEM: {
+      ListBoxWidget* lw = ListOf(hwnd);
+      if (!lw) return pm::ListBoxProc(hwnd, msg, mp1, mp2);
+      lw->HoldChange();
+      MRESULT r = pm::ListBoxProc(hwnd, msg, mp1, mp2);
+      // The first index whose row changed: the new item's, or the deleted one's.
+      SHORT at = static_cast<SHORT>(msg == LM_INSERTITEM ? SHORT1FROMMR(r) : SHORT1FROMMP(mp1));
+      lw->ReleaseChange(at < 0 ? 0 : static_cast<size_t>(at));
+      return r;
+    }
     case WM_CHAR: {
       USHORT fs = CHARMSG_FS(mp1);
       if (fs & KC_KEYUP) return MRFROMLONG(FALSE);

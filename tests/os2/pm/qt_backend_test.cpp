@@ -13,8 +13,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -460,6 +462,53 @@ TEST_F(QtTest, PmThreadWaitingWithoutTimersWakesForSendsAndPosts) {
   char text[8];
   WinQueryDlgItemText(dlg, kText, sizeof text, text);
   EXPECT_STREQ(text, "sent");
+}
+
+// Posts from a worker at every pace (back to back, a little apart, after a
+// sleep) all reach a PM thread that has no timer of its own to wake it: a
+// wake-up lost between its last look at the queue and its sleep would leave
+// a message waiting for the guard timer.
+TEST_F(QtTest, PostsFromAnotherThreadNeverWaitForAWakeUp) {
+  HWND dlg = Dialog();
+  constexpr int kPosts = 300;
+  constexpr ULONG kGuardTimer = 99;
+  WinStartTimer(hab, dlg, kGuardTimer, 5000);
+  std::thread worker([&] {
+    for (int i = 0; i < kPosts; ++i) {
+      if (i % 3 == 1) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(i % 7 * 30);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+      } else if (i % 3 == 2) {
+        DosSleep(1);
+      }
+      WinPostMsg(dlg, UM_TEST, 0, 0);
+    }
+  });
+  int received = 0;
+  QMSG q;
+  while (received < kPosts && WinGetMsg(hab, &q, 0, 0, 0)) {
+    if (q.msg == UM_TEST) ++received;
+    if (q.msg == WM_TIMER && SHORT1FROMMP(q.mp1) == kGuardTimer) break;
+  }
+  worker.join();
+  WinStopTimer(hab, dlg, kGuardTimer);
+  EXPECT_EQ(received, kPosts) << "a post waited for the guard timer";
+}
+
+// A stream of messages that never leaves the queue empty still lets the
+// toolkit run its own events (painting, input, its timers).
+TEST_F(QtTest, ToolkitEventsFlowWhileMessagesNeverStop) {
+  HWND dlg = Dialog();
+  bool fired = false;
+  QTimer::singleShot(20, [&] { fired = true; });
+  WinPostMsg(dlg, UM_TEST, 0, 0);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  QMSG q;
+  while (!fired && std::chrono::steady_clock::now() < until && WinGetMsg(hab, &q, 0, 0, 0)) {
+    if (q.msg == UM_TEST) WinPostMsg(dlg, UM_TEST, 0, 0);  // the next one is always there
+  }
+  EXPECT_TRUE(fired);
 }
 
 TEST_F(QtTest, TextDrawingAlignsAndErases) {
