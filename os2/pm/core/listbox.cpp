@@ -1,7 +1,7 @@
 #include "listbox.h"
 
-#include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "window.h"
 
@@ -11,7 +11,8 @@ namespace {
 
 struct ListBoxes {
   std::mutex m;
-  std::map<HWND, std::shared_ptr<ListBoxState>> lists;
+  // Every message to a list box looks its state up here: hashed.
+  std::unordered_map<HWND, std::shared_ptr<ListBoxState>> lists;
 };
 
 ListBoxes& Lists() {

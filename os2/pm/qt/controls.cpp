@@ -295,7 +295,9 @@ QString MnemonicText(const std::string& text) {
 }
 
 QWidget* WidgetOf(HWND hwnd) {
-  pm::WindowPtr w = pm::FindWindow(hwnd);
+  // Asked on every message to a control: no share of the window is taken.
+  std::lock_guard lock(pm::RegistryLock());
+  pm::Window* w = pm::FindWindowLocked(hwnd);
   return w ? static_cast<QWidget*>(w->native) : nullptr;
 }
 
