@@ -44,6 +44,21 @@ best() {
   echo "$b"
 }
 
+# Best time of each of several commands that take turns in every run, so
+# that a drift of the machine's speed weighs on all of them alike. Each
+# argument names a shell function that runs one command; the bests land in
+# BEST[name].
+declare -A BEST
+take_turns() {
+  local name t
+  for ((i = 0; i < runs; i++)); do
+    for name in "$@"; do
+      t=$(elapsed "$name")
+      if [ -z "${BEST[$name]:-}" ] || [ "$t" -lt "${BEST[$name]}" ]; then BEST[$name]=$t; fi
+    done
+  done
+}
+
 seconds() { awk -v n="$1" 'BEGIN { printf "%8.3f", n / 1e9 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 # True when ratio $1 lies above the goal $2.

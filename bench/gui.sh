@@ -7,8 +7,10 @@
 #
 # The pattern is chosen so that its hits fit into the largest result list
 # (32 764 rows). dvxfind is timed as a whole process, start-up included; the
-# program from the press of the button. Prints both and their ratio; exits 1
-# when the dialog takes more than 1.5 x dvxfind.
+# program from the press of the button. The two take turns, dvxfind run by
+# the GUI benchmark before each of its searches, so that a machine whose
+# speed drifts weighs on both alike. Prints both bests and their ratio;
+# exits 1 when the dialog takes more than 1.5 x dvxfind.
 set -euo pipefail
 
 source "$(dirname "$0")/common.sh" "$@"
@@ -20,13 +22,13 @@ pattern=${BENCH_GUI_PATTERN:-'T:\file0*.txt'}
 [ -x "$gui" ] || { echo "missing $gui: build with -DDELVIX_BENCH=ON" >&2; exit 2; }
 
 rows=$("$dvxfind" "$pattern" | wc -l)
-t_dvx=$(best "$dvxfind" "$pattern")
-out=$(QT_QPA_PLATFORM=offscreen "$gui" "$pattern" "$rows" "$runs") || {
+out=$(QT_QPA_PLATFORM=offscreen "$gui" "$pattern" "$rows" "$runs" "$dvxfind" "$pattern") || {
   echo "$out"
   echo "FAIL: the GUI search did not run as measured" >&2
   exit 1
 }
 t_gui=$(awk '/^best_ns/ { print $2 }' <<<"$out")
+t_dvx=$(awk '/^command_best_ns/ { print $2 }' <<<"$out")
 r=$(ratio "$t_gui" "$t_dvx")
 printf 'dvxfind %s (%s hits): %s s\n' "$pattern" "$rows" "$(seconds "$t_dvx")"
 printf 'GUI search, same:              %s s\n' "$(seconds "$t_gui")"

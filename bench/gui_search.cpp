@@ -3,7 +3,13 @@
 // completed with every hit stored in the result list. Best of several runs,
 // each a fresh search after the old bank has been emptied.
 //
-//   bench_gui_search PATTERN EXPECTED_ROWS [RUNS=3]
+//   bench_gui_search PATTERN EXPECTED_ROWS [RUNS=3 [COMMAND ARGS...]]
+//
+// A COMMAND given (the command-line search of the same pattern) runs before
+// each search, timed as a whole process with its output discarded, in the
+// environment this program was started with: the two times then come from
+// the same moments of a machine whose speed may drift, and the best of each
+// is printed (best_ns, command_best_ns).
 //
 // The drives come from DELVIX_DRIVES (the benchmark tree as T:, see
 // bench/common.sh); the program's own system drive C: and its install source
@@ -11,8 +17,11 @@
 // real home is never touched. Fails when a run does not complete, when the
 // list does not hold exactly EXPECTED_ROWS rows (the command-line count of
 // the same search) or when the program shows a message box.
+#include <fcntl.h>
 #include <os2layer.h>
 #include <os2pm.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,9 +65,12 @@ bool measuring = false;
 bool completed = false;
 Clock::time_point completedAt;
 
-std::vector<double> seconds;      // one per completed run
-std::vector<std::string> faults;  // what went wrong, for the report
-std::vector<std::string> boxes;   // texts of message boxes closed on the way
+std::vector<char*> command;          // argv of the command to compare with
+std::vector<std::string> startEnv;   // the environment as started
+std::vector<double> commandSeconds;  // one per run of the command
+std::vector<double> seconds;         // one per completed run
+std::vector<std::string> faults;     // what went wrong, for the report
+std::vector<std::string> boxes;      // texts of message boxes closed on the way
 
 // Serves the program's queue as its main loop does (WinGetMsg waits for the
 // next message, no polling) until pred holds; a slow timer bounds the wait.
@@ -80,6 +92,29 @@ bool Pump(Pred pred, ULONG limitMs) {
   return ok && pred();
 }
 
+// Runs the command once; its time in seconds, or a negative value when it
+// could not be started or failed.
+double TimeCommand() {
+  std::vector<char*> env;
+  for (std::string& e : startEnv) env.push_back(e.data());
+  env.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  Clock::time_point start = Clock::now();
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, command[0], &actions, nullptr, command.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double t = std::chrono::duration<double>(Clock::now() - start).count();
+  // Found something (0) or nothing (1) are both runs; anything else is not.
+  bool ran = WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+  return ran ? t : -1;
+}
+
 LONG ItemCount(ULONG offset) {
   return SHORT1FROMMR(WinSendMsg(BankList(hwndDlg, Bank, offset), LM_QUERYITEMCOUNT, 0, 0));
 }
@@ -97,6 +132,14 @@ void Script() {
     if (!Pump([] { return ClearDone == 1; }, kClearLimitMs)) {
       faults.push_back("the old bank was not emptied");
       break;
+    }
+    if (command.size() > 1) {
+      double t = TimeCommand();
+      if (t < 0) {
+        faults.push_back(std::string("the command did not run: ") + command[0]);
+        break;
+      }
+      commandSeconds.push_back(t);
     }
     WinSetDlgItemText(hwndDlg, IDC_FILENAME, pattern.c_str());
     completed = false;
@@ -208,13 +251,16 @@ bool MakeSystem() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
-    std::fprintf(stderr, "usage: %s PATTERN EXPECTED_ROWS [RUNS=3]\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s PATTERN EXPECTED_ROWS [RUNS=3 [COMMAND ARGS...]]\n", argv[0]);
     return 2;
   }
   pattern = argv[1];
   expectedRows = std::atol(argv[2]);
-  if (argc == 4) runs = std::max(1, std::atoi(argv[3]));
+  if (argc >= 4) runs = std::max(1, std::atoi(argv[3]));
+  for (int i = 4; i < argc; ++i) command.push_back(argv[i]);
+  command.push_back(nullptr);
+  for (char** e = environ; *e; ++e) startEnv.emplace_back(*e);
   if (!MakeSystem()) return 2;
 
   Startup.step = Step;
@@ -233,6 +279,13 @@ int main(int argc, char** argv) {
                 static_cast<long>(expectedRows), seconds.size(), best);
     for (size_t i = 0; i < seconds.size(); ++i) std::printf("%s%.3f", i ? " " : "", seconds[i]);
     std::printf(")\nbest_ns %.0f\n", best * 1e9);
+  }
+  if (!commandSeconds.empty()) {
+    double best = *std::min_element(commandSeconds.begin(), commandSeconds.end());
+    std::printf("command %s: best of %zu runs %.3f s (", command[0], commandSeconds.size(), best);
+    for (size_t i = 0; i < commandSeconds.size(); ++i)
+      std::printf("%s%.3f", i ? " " : "", commandSeconds[i]);
+    std::printf(")\ncommand_best_ns %.0f\n", best * 1e9);
   }
   for (const std::string& f : faults) std::fprintf(stderr, "FAIL: %s\n", f.c_str());
   std::fflush(stdout);

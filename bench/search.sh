@@ -4,7 +4,8 @@
 #   bench/search.sh RELEASE_BUILD_DIR DIST_DIR
 #
 # Uses (or generates) the same tree as bench/run.sh, mapped as drive T:, and
-# runs side by side, best of several runs each:
+# runs side by side, the commands of a comparison taking turns, best of
+# several runs each:
 #   dvxfind 'T:\*.txt'              vs find TREE -name '*.txt' -printf '%TY %s %p\n'  (goal <= 1.0)
 #                                   vs find TREE -name '*.txt'                         (goal <= 1.3)
 #   dvxfind --text NEEDLE42 -s 'T:\*' vs grep -rl NEEDLE42 TREE                       (goal <= 1.0)
@@ -20,13 +21,20 @@ dvxfind="$dist/dvxfind"
 find "$tree" -printf '%TY %s %p\n' >/dev/null
 grep -rl NEEDLE42 "$tree" >/dev/null || true
 
-t_dvx_name=$(best "$dvxfind" 'T:\*.txt')
-t_find_printf=$(best find "$tree" -name '*.txt' -printf '%TY %s %p\n')
-t_find_name=$(best find "$tree" -name '*.txt')
-t_dvx_text=$(best "$dvxfind" --text NEEDLE42 -s 'T:\*')
-t_grep=$(best grep -rl NEEDLE42 "$tree")
-t_rg=
-if command -v rg >/dev/null; then t_rg=$(best rg -l NEEDLE42 "$tree"); fi
+dvx_name() { "$dvxfind" 'T:\*.txt'; }
+find_printf() { find "$tree" -name '*.txt' -printf '%TY %s %p\n'; }
+find_name() { find "$tree" -name '*.txt'; }
+dvx_text() { "$dvxfind" --text NEEDLE42 -s 'T:\*'; }
+grep_text() { grep -rl NEEDLE42 "$tree"; }
+rg_text() { rg -l NEEDLE42 "$tree"; }
+take_turns dvx_name find_printf find_name
+if command -v rg >/dev/null; then take_turns dvx_text grep_text rg_text; else take_turns dvx_text grep_text; fi
+t_dvx_name=${BEST[dvx_name]}
+t_find_printf=${BEST[find_printf]}
+t_find_name=${BEST[find_name]}
+t_dvx_text=${BEST[dvx_text]}
+t_grep=${BEST[grep_text]}
+t_rg=${BEST[rg_text]:-}
 
 r1=$(ratio "$t_dvx_name" "$t_find_printf")
 r2=$(ratio "$t_dvx_name" "$t_find_name")

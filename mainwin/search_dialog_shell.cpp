@@ -12,6 +12,7 @@
 #include "lang/layout/search_ids.h"
 #include "mainwin/attribute_toggles.h"
 #include "mainwin/filter_boxes.h"
+#include "mainwin/hit_backlog.h"
 #include "mainwin/mainwin.h"
 #include "mainwin/search_run.h"
 #include "results/results.h"
@@ -202,7 +203,12 @@ void SelectDrives(HWND hwnd, bool all, USHORT state) {
 
 MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   try {
+    // Whatever the dialog does next finds every hit taken so far stored.
+    if (msg != UM_RESULTLINE && msg != WM_NULL && HitsPending()) StoreAllHits(hwnd);
     switch (msg) {
+      case WM_NULL:
+        OnStoreHitsCall(hwnd);
+        return 0;
       case WM_INITDLG:
         InitDialog(hwnd);
         return 0;

@@ -11,6 +11,7 @@
 #include "drives/mediawatch.h"
 #include "lang/layout/search_ids.h"
 #include "mainwin/animation.h"
+#include "mainwin/hit_backlog.h"
 #include "mainwin/mainwin.h"
 #include "mainwin/search_run.h"
 #include "mainwin/status.h"
@@ -148,28 +149,18 @@ void OnResultLine(HWND hwnd, PHitRecord record, PCSZ line) {
   // its next hit while this one is stored. A hit that finds the list full
   // has released its sender too; what the sender brings next is dropped, as
   // after Stop.
-  HitRecord hit = *record;
-  CHAR copy[RESULTLINE_SIZE];
-  std::snprintf(copy, sizeof copy, "%s", line ? line : "");
+  TakeHit(hwnd, *record, line);
   DosPostEventSem(TrigG);
-  // The top index serves the repaint decision of a sorted list only; in
-  // arrival order (the order while a search runs) it is not asked for.
-  bool sorted = SortColumn >= kSortDate && SortColumn <= kSortName;
-  SHORT top = sorted ? static_cast<SHORT>(SHORT1FROMMR(
-                           WinSendMsg(BankList(hwnd, Bank, kBankVisible), LM_QUERYTOPINDEX, 0, 0)))
-                     : 0;
-  BOOL ascending = sorted ? SortAscending[SortColumn] : TRUE;
-  SHORT result = FillListBoxes(&hit, copy, hwnd, top, static_cast<SHORT>(ResultVisibleRows),
-                               SortColumn, ascending);
-  if (result == LIT_ERROR || result == LIT_MEMERROR) {
-    // A full list (or a list out of memory) ends the search like Stop.
-    CancelFlag = 1;
-    WinStartTimer(hab, hwnd, TID_FORCESTOP, kForceStopMs);
-    MyMessageRoutine(HWND_DESKTOP, hwnd, GetMsgString(kStrListFull), kProgramTitle, 0,
-                     MB_OK | MB_ERROR);
-    return;
-  }
-  AwaitNextMessage();
+  StoreHitsWhileIdle(hwnd);
+  if (!HitsPending()) AwaitNextMessage();
+}
+
+void OnListFull(HWND hwnd) {
+  // A full list (or a list out of memory) ends the search like Stop.
+  CancelFlag = 1;
+  WinStartTimer(hab, hwnd, TID_FORCESTOP, kForceStopMs);
+  MyMessageRoutine(HWND_DESKTOP, hwnd, GetMsgString(kStrListFull), kProgramTitle, 0,
+                   MB_OK | MB_ERROR);
 }
 
 void OnSearchDone(HWND hwnd, ULONG slot) {

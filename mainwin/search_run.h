@@ -30,6 +30,8 @@ void SearchButton(HWND hwnd);
 void StartSearch(HWND hwnd);
 void StopSearch(HWND hwnd);
 void OnResultLine(HWND hwnd, PHitRecord record, PCSZ line);
+// A hit found the list full: the search ends as by Stop, text 1003 says why.
+void OnListFull(HWND hwnd);
 void OnSearchDone(HWND hwnd, ULONG slot);
 // Timers 6, 11 and 14; FALSE for the others.
 BOOL OnSearchTimer(HWND hwnd, ULONG id);

@@ -104,37 +104,58 @@ HWND BankList(HWND hwndDialog, int bank, ULONG offset) {
   return list;
 }
 
-SHORT FillListBoxes(PHitRecord record, PCSZ line, HWND hwndDialog, SHORT topIndex,
-                    SHORT visibleRows, int sortColumn, BOOL ascending) {
+BOOL FillListBoxesStep(RowInProgress& row, const HitRecord& record, PCSZ line, HWND hwndDialog,
+                       SHORT topIndex, SHORT visibleRows, int sortColumn, BOOL ascending,
+                       SHORT* result) {
   HWND visible = BankList(hwndDialog, Bank, kBankVisible);
-  LONG n = ItemCount(visible);
-  if (n == 0) {
-    nextRowNumber = 1;
-    previousPosition = 0;
+  const int step = row.stepsDone++;
+  if (step == 0) {
+    // The row text into the row store.
+    LONG n = ItemCount(visible);
+    if (n == 0) {
+      nextRowNumber = 1;
+      previousPosition = 0;
+    }
+    row.rowsBefore = n;
+    if (n >= static_cast<LONG>(usMaxRecs) - 1) {
+      *result = LIT_ERROR;
+      return TRUE;
+    }
+    FormatRowFields(record, row.fields);
+    CHAR text[kRowTextSize];
+    ComposeRowText(row.fields, line, text, sizeof text);
+    LONG stored = static_cast<SHORT>(
+        SHORT1FROMMR(WinSendMsg(BankList(hwndDialog, Bank, kBankRowStore), LM_INSERTITEM,
+                                MPFROMSHORT(LIT_END), MPFROMP(text))));
+    *result = static_cast<SHORT>(stored);
+    return stored < 0;
   }
-  if (n >= static_cast<LONG>(usMaxRecs) - 1) return LIT_ERROR;
-
-  RowFields fields{};
-  FormatRowFields(*record, fields);
-  CHAR row[kRowTextSize];
-  ComposeRowText(fields, line, row, sizeof row);
-  LONG stored = static_cast<SHORT>(
-      SHORT1FROMMR(WinSendMsg(BankList(hwndDialog, Bank, kBankRowStore), LM_INSERTITEM,
-                              MPFROMSHORT(LIT_END), MPFROMP(row))));
-  if (stored < 0) return static_cast<SHORT>(stored);
-
-  PCSZ keys[4] = {fields.dateKey, fields.time, fields.sizeKey, record->achName};
-  LONG positions[4];
-  for (ULONG i = 0; i < 4; ++i) {
-    positions[i] =
+  if (step <= 4) {
+    // The key of one sorted order.
+    const ULONG i = static_cast<ULONG>(step - 1);
+    PCSZ keys[4] = {row.fields.dateKey, row.fields.time, row.fields.sizeKey, record.achName};
+    row.positions[i] =
         InsertSorted(BankList(hwndDialog, Bank, kBankDateKeys + i), keys[i], nextRowNumber);
-    if (positions[i] < 0) return static_cast<SHORT>(positions[i]);
+    *result = static_cast<SHORT>(row.positions[i]);
+    return row.positions[i] < 0;
   }
-  SHORT result = static_cast<SHORT>(
+  // The line of the visible list.
+  *result = static_cast<SHORT>(
       SHORT1FROMMR(WinSendMsg(visible, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP((PVOID) " "))));
   if (sortColumn >= kSortDate && sortColumn <= kSortName)
-    DecideRepaint(visible, positions[sortColumn - 1], n, topIndex, visibleRows, ascending);
+    DecideRepaint(visible, row.positions[sortColumn - 1], row.rowsBefore, topIndex, visibleRows,
+                  ascending);
   ++nextRowNumber;
+  return TRUE;
+}
+
+SHORT FillListBoxes(PHitRecord record, PCSZ line, HWND hwndDialog, SHORT topIndex,
+                    SHORT visibleRows, int sortColumn, BOOL ascending) {
+  RowInProgress row;
+  SHORT result = 0;
+  while (!FillListBoxesStep(row, *record, line, hwndDialog, topIndex, visibleRows, sortColumn,
+                            ascending, &result)) {
+  }
   return result;
 }
 

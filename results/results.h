@@ -70,6 +70,24 @@ void GroupThousands(PCSZ digits, PSZ out, ULONG cbOut);
 SHORT FillListBoxes(PHitRecord record, PCSZ line, HWND hwndDialog, SHORT topIndex,
                     SHORT visibleRows, int sortColumn, BOOL ascending);
 
+// The same insertion in steps of one list each: the dialog takes the next
+// hit of a fast walk between two steps instead of letting its sender wait
+// for all the sorted insertions of the hit before. Every step is given the
+// same record and line. The visible list gets the row last, so a row shows
+// only once all its keys are in.
+struct RowInProgress {
+  int stepsDone = 0;
+  LONG rowsBefore = 0;  // rows of the visible list before this one
+  LONG positions[4] = {};
+  RowFields fields{};
+};
+// Runs the next step. TRUE when the row is done (stored or refused), with
+// FillListBoxes' result in *result; topIndex, visibleRows, sortColumn and
+// ascending serve the last step only.
+BOOL FillListBoxesStep(RowInProgress& row, const HitRecord& record, PCSZ line, HWND hwndDialog,
+                       SHORT topIndex, SHORT visibleRows, int sortColumn, BOOL ascending,
+                       SHORT* result);
+
 // Sort state as the sort buttons show it.
 ULONG GetActiveSortButton();
 int GetSortButtonDirection(ULONG buttonId);

@@ -1,8 +1,8 @@
 // The search dialog driven end to end with its own messages, inside the
 // whole program started offscreen: searches over two drives in two slots,
 // the checks that abandon a start, Stop while the threads wait in the hit
-// handshake, two searches in a row, a full list, and a picture of the
-// results. The pattern split is checked on its own first.
+// handshake, two searches in a row, hits stored after their senders went
+// on, a full list, and a picture of the results. The pattern split is checked on its own first.
 #include <os2layer.h>
 #include <os2pm.h>
 
@@ -16,6 +16,7 @@
 #include "delvix_fixture.h"
 #include "lang/lang_ids.h"
 #include "lang/layout/search_ids.h"
+#include "mainwin/hit_backlog.h"
 #include "mainwin/mainwin.h"
 #include "mainwin/search_run.h"
 #include "results/results.h"
@@ -25,6 +26,8 @@
 #include "settings/lang_text.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
+
+extern bool SearchCompleted;
 
 namespace {
 
@@ -237,6 +240,44 @@ void Script() {
   Result("stop completes", running && done && CancelFlag == 1);
   Result("stopped early", Rows().size() < 200, std::to_string(Rows().size()));
 
+  // Hits that come while other messages wait are stored later, oldest
+  // first; any other message to the dialog finds them stored, and without
+  // one the dialog comes back to them by itself.
+  Pump([] { return ClearDone == 1; });
+  SearchCompleted = false;  // as while a search runs
+  CancelFlag = 0;
+  HitRecord hits[3] = {};
+  const char* lines[3] = {"C:\\LATER1.TXT", "C:\\LATER2.TXT", "C:\\LATER3.TXT"};
+  for (int i = 0; i < 3; ++i) {
+    std::snprintf(hits[i].achName, sizeof hits[i].achName, "LATER%d.TXT", i + 1);
+    hits[i].cbFile = 10 + i;
+    WinPostMsg(hwndDlg, UM_RESULTLINE, MPFROMP(&hits[i]), MPFROMP(lines[i]));
+  }
+  WinPostMsg(hwndClient, WM_NULL, 0, 0);  // something else waits behind them
+  size_t already = Rows().size();
+  QMSG q;
+  if (WinPeekMsg(hab, &q, hwndDlg, UM_RESULTLINE, UM_RESULTLINE, PM_REMOVE))
+    WinDispatchMsg(hab, &q);
+  bool taken = !WinPeekMsg(hab, &q, hwndDlg, UM_RESULTLINE, UM_RESULTLINE, PM_NOREMOVE);
+  bool deferred = HitsPending() && Rows().size() < already + 3;
+  WinSendMsg(hwndDlg, WM_TIMER, MPFROMSHORT(99), 0);  // a timer the dialog does not know
+  std::vector<std::string> rows = Rows();
+  bool inOrder = rows.size() == already + 3 && rows[already].find("LATER1") != std::string::npos &&
+                 rows[already + 2].find("LATER3") != std::string::npos;
+  Result("waiting hits all taken at once", taken);
+  Result("their rows stored later", deferred, std::to_string(rows.size() - already));
+  Result("stored before another message, in order", inOrder && !HitsPending());
+  WinPostMsg(hwndDlg, UM_RESULTLINE, MPFROMP(&hits[0]), MPFROMP(lines[0]));
+  WinPostMsg(hwndClient, WM_NULL, 0, 0);
+  if (WinPeekMsg(hab, &q, hwndDlg, UM_RESULTLINE, UM_RESULTLINE, PM_REMOVE))
+    WinDispatchMsg(hab, &q);
+  bool waiting = HitsPending();
+  Pump([] { return !HitsPending(); }, 2000);
+  Result("the dialog comes back to a waiting hit", waiting && Rows().size() == already + 4);
+  ULONG posts = 0;
+  DosResetEventSem(TrigG, &posts);  // the senders released were this script
+  SearchCompleted = true;
+
   // A full list stops the search with text 1003; later hits are dropped.
   Pump([] { return ClearDone == 1; });
   USHORT saved = usMaxRecs;
@@ -325,7 +366,7 @@ TEST_F(SearchRunTest, SearchesStopsAndFillsTheList) {
   char* argv[] = {program, nullptr};
   ASSERT_EQ(DelvixMain(1, argv), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
-  EXPECT_EQ(results.size(), 23u);
+  EXPECT_EQ(results.size(), 27u);
   EXPECT_TRUE(fs::exists(screenshot));
   IniFirstPass = 1;
   iniPosX = iniPosY = 0;

@@ -108,7 +108,7 @@ bool ListBoxMessage(HWND hwnd, ListBoxState& st, ULONG msg, MPARAM mp1, MPARAM m
     case LM_SETITEMTEXT:
       if (valid) {
         const char* text = static_cast<const char*>(mp2);
-        s.at(static_cast<size_t>(index)).text = text ? text : "";
+        s.SetText(static_cast<size_t>(index), text ? text : "");
         ItemsChanged(st);
       }
       result = MRFROMLONG(valid);

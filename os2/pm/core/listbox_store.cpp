@@ -55,6 +55,23 @@ int ListBoxStore::Compare(std::string_view a, std::string_view b) {
   return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
 }
 
+namespace {
+
+// The first eight bytes of a text, folded as Compare folds them, as one
+// number whose order is theirs (shorter texts padded with zero bytes, which
+// no text contains). Two texts whose heads differ compare as their heads
+// do; equal heads leave the decision to the texts.
+uint64_t Head(std::string_view text) {
+  uint64_t h = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    unsigned char c = i < text.size() ? Fold(static_cast<unsigned char>(text[i])) : 0;
+    h = (h << 8) | c;
+  }
+  return h;
+}
+
+}  // namespace
+
 std::pair<size_t, size_t> ListBoxStore::Locate(size_t index) const {
   if (index >= size_) return {blocks_.size(), 0};
   auto after = std::upper_bound(starts_.begin(), starts_.end(), index);
@@ -63,47 +80,77 @@ std::pair<size_t, size_t> ListBoxStore::Locate(size_t index) const {
 }
 
 void ListBoxStore::ShiftStarts(size_t b, bool up) {
-  for (size_t i = b; i < starts_.size(); ++i) up ? ++starts_[i] : --starts_[i];
+  // One plain loop per direction: the compiler runs it over several starts
+  // at a time.
+  if (up) {
+    for (size_t i = b; i < starts_.size(); ++i) ++starts_[i];
+  } else {
+    for (size_t i = b; i < starts_.size(); ++i) --starts_[i];
+  }
 }
 
 ListItem& ListBoxStore::at(size_t index) {
   auto [b, o] = Locate(index);
-  return blocks_[b].items[o];
+  return Item(blocks_[b], o);
 }
 
 const ListItem& ListBoxStore::at(size_t index) const {
   auto [b, o] = Locate(index);
-  return blocks_[b].items[o];
+  return Item(blocks_[b], o);
+}
+
+void ListBoxStore::SetText(size_t index, std::string text) {
+  if (index >= size_) return;
+  auto [b, o] = Locate(index);
+  Block& block = blocks_[b];
+  block.heads[o] = Head(text);
+  block.lastHead = block.heads.back();
+  Item(block, o).text = std::move(text);
 }
 
 size_t ListBoxStore::Insert(size_t index, ListItem item) {
   index = std::min(index, size_);
   bool selected = item.selected;
+  uint64_t head = Head(item.text);
+  uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    items_[slot] = std::move(item);
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(items_.size());
+    items_.push_back(std::move(item));
+  }
   size_t b = 0, o = index;
   if (blocks_.empty()) {
     blocks_.emplace_back();
     starts_.assign(1, 0);
   } else if (index == size_) {
     b = blocks_.size() - 1;
-    o = blocks_[b].items.size();
+    o = blocks_[b].slots.size();
   } else {
     std::tie(b, o) = Locate(index);
   }
   Block& block = blocks_[b];
-  block.items.insert(block.items.begin() + static_cast<ptrdiff_t>(o), std::move(item));
+  block.slots.insert(block.slots.begin() + static_cast<ptrdiff_t>(o), slot);
+  block.heads.insert(block.heads.begin() + static_cast<ptrdiff_t>(o), head);
+  block.lastHead = block.heads.back();
   if (selected) {
     ++block.selected;
     ++selected_;
   }
   ++size_;
   ShiftStarts(b + 1, true);
-  if (block.items.size() > 2 * kBlock) {
+  if (block.slots.size() > 2 * kBlock) {
     // Split the full block in halves.
     Block tail;
-    tail.items.assign(std::make_move_iterator(block.items.begin() + kBlock),
-                      std::make_move_iterator(block.items.end()));
-    block.items.resize(kBlock);
-    for (const auto& i : tail.items) tail.selected += i.selected;
+    tail.slots.assign(block.slots.begin() + kBlock, block.slots.end());
+    tail.heads.assign(block.heads.begin() + kBlock, block.heads.end());
+    block.slots.resize(kBlock);
+    block.heads.resize(kBlock);
+    block.lastHead = block.heads.back();
+    tail.lastHead = tail.heads.back();
+    for (uint32_t s : tail.slots) tail.selected += items_[s].selected;
     block.selected -= tail.selected;
     blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(b) + 1, std::move(tail));
     starts_.insert(starts_.begin() + static_cast<ptrdiff_t>(b) + 1, starts_[b] + kBlock);
@@ -112,43 +159,68 @@ size_t ListBoxStore::Insert(size_t index, ListItem item) {
 }
 
 size_t ListBoxStore::SortedPosition(std::string_view text, bool descending) const {
-  // "Goes before" the candidate item: strictly smaller (larger when descending).
-  auto before = [&](const ListItem& i) {
-    int c = Compare(text, i.text);
+  const uint64_t head = Head(text);
+  // "Goes before" the item at offset o of block b: strictly smaller (larger
+  // when descending). Differing heads decide without the item's text.
+  auto before = [&](const Block& b, size_t o) {
+    uint64_t h = b.heads[o];
+    int c = head != h ? (head < h ? -1 : 1) : Compare(text, Item(b, o).text);
     return descending ? c > 0 : c < 0;
   };
   // A list filled by sorted insertion is sorted, so are the last items of its
   // blocks: the block is found by halving too, not by walking every block
   // (blocks are never empty; Erase drops a block that becomes empty).
-  auto block = std::partition_point(blocks_.begin(), blocks_.end(),
-                                    [&](const Block& b) { return !before(b.items.back()); });
+  auto block = std::partition_point(blocks_.begin(), blocks_.end(), [&](const Block& b) {
+    // The block's last head lies in the block array itself.
+    if (head != b.lastHead) return descending ? head <= b.lastHead : head >= b.lastHead;
+    return !before(b, b.slots.size() - 1);
+  });
   if (block == blocks_.end()) return size_;
-  size_t base = starts_[static_cast<size_t>(block - blocks_.begin())];
-  auto it = std::partition_point(block->items.begin(), block->items.end(),
-                                 [&](const ListItem& i) { return !before(i); });
-  return base + static_cast<size_t>(it - block->items.begin());
+  size_t lo = 0, n = block->slots.size();
+  while (n > 0) {
+    size_t half = n / 2;
+    if (!before(*block, lo + half)) {
+      lo += half + 1;
+      n -= half + 1;
+    } else {
+      n = half;
+    }
+  }
+  return starts_[static_cast<size_t>(block - blocks_.begin())] + lo;
 }
 
 void ListBoxStore::Erase(size_t index) {
   if (index >= size_) return;
   auto [b, o] = Locate(index);
   Block& block = blocks_[b];
-  if (block.items[o].selected) {
+  uint32_t slot = block.slots[o];
+  if (items_[slot].selected) {
     --block.selected;
     --selected_;
   }
-  block.items.erase(block.items.begin() + static_cast<ptrdiff_t>(o));
+  items_[slot] = ListItem{};  // its text's memory goes now
+  freeSlots_.push_back(slot);
+  block.slots.erase(block.slots.begin() + static_cast<ptrdiff_t>(o));
+  block.heads.erase(block.heads.begin() + static_cast<ptrdiff_t>(o));
+  if (!block.heads.empty()) block.lastHead = block.heads.back();
   --size_;
   ShiftStarts(b + 1, false);
-  if (block.items.empty()) {
+  if (block.slots.empty()) {
     blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(b));
     starts_.erase(starts_.begin() + static_cast<ptrdiff_t>(b));
+  }
+  if (size_ == 0) {
+    // An emptied list gives its items' memory back.
+    items_.clear();
+    freeSlots_.clear();
   }
 }
 
 void ListBoxStore::Clear() {
   blocks_.clear();
   starts_.clear();
+  items_.clear();
+  freeSlots_.clear();
   size_ = 0;
   selected_ = 0;
 }
@@ -156,7 +228,7 @@ void ListBoxStore::Clear() {
 void ListBoxStore::SetSelected(size_t index, bool selected) {
   if (index >= size_) return;
   auto [b, o] = Locate(index);
-  ListItem& item = blocks_[b].items[o];
+  ListItem& item = Item(blocks_[b], o);
   if (item.selected == selected) return;
   item.selected = selected;
   if (selected) {
@@ -172,7 +244,7 @@ void ListBoxStore::ClearSelection() {
   if (!selected_) return;
   for (Block& block : blocks_) {
     if (!block.selected) continue;
-    for (auto& i : block.items) i.selected = false;
+    for (uint32_t s : block.slots) items_[s].selected = false;
     block.selected = 0;
   }
   selected_ = 0;
@@ -181,10 +253,10 @@ void ListBoxStore::ClearSelection() {
 std::optional<size_t> ListBoxStore::NextSelected(size_t from) const {
   size_t base = 0;
   for (const Block& block : blocks_) {
-    size_t n = block.items.size();
+    size_t n = block.slots.size();
     if (block.selected && from < base + n) {
       for (size_t o = from > base ? from - base : 0; o < n; ++o) {
-        if (block.items[o].selected) return base + o;
+        if (Item(block, o).selected) return base + o;
       }
     }
     base += n;
@@ -201,11 +273,11 @@ std::optional<size_t> ListBoxStore::Search(std::string_view text, ListSearch how
   for (int pass = 0; pass < 2; ++pass) {
     base = 0;
     for (const Block& block : blocks_) {
-      size_t n = block.items.size();
+      size_t n = block.slots.size();
       for (size_t o = 0; o < n; ++o) {
         size_t i = base + o;
         if ((pass == 0 && i < start) || (pass == 1 && i >= start)) continue;
-        if (Matches(block.items[o].text, text, how)) return i;
+        if (Matches(Item(block, o).text, text, how)) return i;
       }
       base += n;
     }

@@ -1,12 +1,18 @@
 // The items of a list box: texts, handles and selection flags in insertion
-// order, kept in blocks so that inserting into a list of tens of thousands
-// of items moves only a few hundred of them. No toolkit type appears here:
-// hidden list boxes that serve as data stores never get a widget.
+// order. The items themselves never move; the order is kept in blocks of
+// item numbers, so that inserting into a list of tens of thousands of items
+// moves a few hundred bytes. Next to each number lies the head of its text
+// (its first eight bytes folded), so that sorted insertion mostly compares
+// numbers in a small array instead of following every text. No toolkit type
+// appears here: hidden list boxes that serve as data stores never get a
+// widget.
 #pragma once
 
 #include <os2.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +39,11 @@ class ListBoxStore {
   static constexpr size_t kMaxItems = 32767;
 
   size_t size() const { return size_; }
+  // An item, for its handle and for reading; its text changes through
+  // SetText only (the blocks keep the heads of the texts).
   ListItem& at(size_t index);
   const ListItem& at(size_t index) const;
+  void SetText(size_t index, std::string text);
 
   // index <= size(). Returns the index the item got.
   size_t Insert(size_t index, ListItem item);
@@ -59,14 +68,24 @@ class ListBoxStore {
  private:
   static constexpr size_t kBlock = 64;
   struct Block {
-    std::vector<ListItem> items;
+    std::vector<uint32_t> slots;  // item numbers in list order
+    std::vector<uint64_t> heads;  // the head of each one's text
+    uint64_t lastHead = 0;        // heads.back(), next to the other blocks
     size_t selected = 0;
   };
   // Block and offset of an index < size().
   std::pair<size_t, size_t> Locate(size_t index) const;
   // The items of block b and of all blocks after it moved by one.
   void ShiftStarts(size_t b, bool up);
+  const ListItem& Item(const Block& block, size_t offset) const {
+    return items_[block.slots[offset]];
+  }
+  ListItem& Item(Block& block, size_t offset) { return items_[block.slots[offset]]; }
 
+  // Every item, by number; a deque, so that items stay where they are as
+  // the list grows. Numbers of erased items are taken again first.
+  std::deque<ListItem> items_;
+  std::vector<uint32_t> freeSlots_;
   std::vector<Block> blocks_;
   // The index of each block's first item: finding an index halves this
   // small array instead of walking the blocks.

@@ -262,4 +262,60 @@ TEST(ListBoxStore, MatchesAPlainVectorUnderRandomEdits) {
   EXPECT_EQ(walked, selected);
 }
 
+// Sorted insertion decides most comparisons by the folded heads of the
+// texts: texts sharing their first eight bytes, differing only in case, of
+// fewer than eight bytes or with bytes beyond ASCII must still land where
+// the full comparison puts them, ascending and descending, while items go
+// and the last text changes.
+TEST(ListBoxStore, SortedPositionsFollowTheFullComparison) {
+  pm::ListBoxStore up, down;
+  std::vector<std::string> upModel, downModel;
+  std::mt19937 rng(11);
+  const std::vector<std::string> starts = {"", "abcdefgh", "ABCDEFGH", "abcdefg", "abcd\xc3\xa9"};
+  const std::string letters = "aAbB0\xc3\xa9~";
+  auto randomText = [&] {
+    std::string t = starts[rng() % starts.size()];
+    for (size_t n = rng() % 6; n > 0; --n) t += letters[rng() % letters.size()];
+    return t;
+  };
+  auto cmp = [](const std::string& a, const std::string& b) {
+    return pm::ListBoxStore::Compare(a, b);
+  };
+  for (int step = 0; step < 6000; ++step) {
+    if (step % 5 == 4 && !upModel.empty()) {
+      size_t at = rng() % upModel.size();
+      up.Erase(at);
+      upModel.erase(upModel.begin() + static_cast<ptrdiff_t>(at));
+      down.Erase(at % downModel.size());
+      downModel.erase(downModel.begin() + static_cast<ptrdiff_t>(at % downModel.size()));
+      continue;
+    }
+    if (step % 97 == 96 && !upModel.empty()) {
+      // A new last text beyond every other keeps the list sorted.
+      std::string last = "\xff\xff\xff\xff\xff\xff\xff\xff\xff" + std::to_string(step);
+      up.SetText(upModel.size() - 1, last);
+      upModel.back() = last;
+    }
+    std::string text = randomText();
+    size_t at = up.SortedPosition(text, false);
+    auto m =
+        std::upper_bound(upModel.begin(), upModel.end(), text,
+                         [&](const std::string& a, const std::string& b) { return cmp(a, b) < 0; });
+    ASSERT_EQ(at, static_cast<size_t>(m - upModel.begin())) << step << " " << text;
+    up.Insert(at, pm::ListItem{text, 0, false});
+    upModel.insert(m, text);
+
+    size_t atDown = down.SortedPosition(text, true);
+    auto d =
+        std::upper_bound(downModel.begin(), downModel.end(), text,
+                         [&](const std::string& a, const std::string& b) { return cmp(a, b) > 0; });
+    ASSERT_EQ(atDown, static_cast<size_t>(d - downModel.begin())) << step << " " << text;
+    down.Insert(atDown, pm::ListItem{text, 0, false});
+    downModel.insert(d, text);
+  }
+  ASSERT_EQ(up.size(), upModel.size());
+  for (size_t i = 0; i < upModel.size(); ++i) ASSERT_EQ(up.at(i).text, upModel[i]);
+  for (size_t i = 0; i < downModel.size(); ++i) ASSERT_EQ(down.at(i).text, downModel[i]);
+}
+
 }  // namespace

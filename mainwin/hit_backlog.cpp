@@ -1,0 +1,148 @@
+#include "mainwin/hit_backlog.h"
+
+#include <chrono>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "mainwin/search_run.h"
+#include "results/results.h"
+#include "search/messages.h"
+#include "search/search_state.h"
+#include "settings/lang_state.h"
+
+namespace {
+
+struct TakenHit {
+  HitRecord record;
+  CHAR line[RESULTLINE_SIZE];
+  RowInProgress row;
+};
+
+// The hits in a ring that doubles when full, up to as many as the list can
+// take (usMaxRecs is at most 32767): a walk that finds hits faster than they
+// are stored walks on to its end instead of waiting, and the last rows go
+// in right after it.
+constexpr size_t kFirstCapacity = 256;
+constexpr size_t kMostHits = 32767;
+std::vector<TakenHit> ring;
+size_t oldest = 0;
+size_t count = 0;
+// A step may send to the dialog (a list telling its owner): a message that
+// comes in while a step runs does not start storing again.
+bool storing = false;
+bool callPosted = false;
+
+// Storing while idle hands over to the message loop this often, so that
+// painting and input get their turns however long the backlog.
+constexpr auto kStoreSlice = std::chrono::milliseconds(5);
+
+// Room for one more hit; false when the ring is at its largest or no memory
+// is left for a larger one.
+bool MakeRoom() {
+  if (count < ring.size()) return true;
+  if (ring.size() >= kMostHits) return false;
+  try {
+    std::vector<TakenHit> larger(ring.empty() ? kFirstCapacity : 2 * ring.size());
+    for (size_t i = 0; i < count; ++i) larger[i] = ring[(oldest + i) % ring.size()];
+    ring = std::move(larger);
+    oldest = 0;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Runs one step of the oldest hit; true when that hit is done.
+bool StepOldest(HWND hwnd) {
+  TakenHit& hit = ring[oldest];
+  bool sorted = SortColumn >= kSortDate && SortColumn <= kSortName;
+  // The top index serves the repaint decision of a sorted list only; in
+  // arrival order (the order while a search runs) it is not asked for.
+  SHORT top = sorted ? static_cast<SHORT>(SHORT1FROMMR(
+                           WinSendMsg(BankList(hwnd, Bank, kBankVisible), LM_QUERYTOPINDEX, 0, 0)))
+                     : 0;
+  BOOL ascending = sorted ? SortAscending[SortColumn] : TRUE;
+  SHORT result = 0;
+  if (!FillListBoxesStep(hit.row, hit.record, hit.line, hwnd, top,
+                         static_cast<SHORT>(ResultVisibleRows), SortColumn, ascending, &result))
+    return false;
+  oldest = (oldest + 1) % ring.size();
+  --count;
+  if (result == LIT_ERROR || result == LIT_MEMERROR) {
+    // The hits after a refused one are dropped, as after Stop.
+    count = 0;
+    storing = false;  // the box's own message loop may bring more messages
+    OnListFull(hwnd);
+  }
+  return true;
+}
+
+// The next waiting hit for the dialog, dispatched from here, so that its
+// sender is released without the way out to the message loop and back.
+// Hits keep their order; other messages wait for the loop.
+bool TakeWaitingHit(HWND hwnd) {
+  QMSG q;
+  if (!WinPeekMsg(hab, &q, hwnd, UM_RESULTLINE, UM_RESULTLINE, PM_REMOVE)) return false;
+  WinDispatchMsg(hab, &q);
+  return true;
+}
+
+}  // namespace
+
+BOOL HitsPending() { return count > 0; }
+
+void TakeHit(HWND hwnd, const HitRecord& record, PCSZ line) {
+  if (!MakeRoom()) {
+    // This sender waits until the oldest hit is stored.
+    bool outer = storing;
+    storing = true;
+    while (count > 0 && count == ring.size()) StepOldest(hwnd);
+    storing = outer;
+    if (CancelFlag) return;  // that hit found the list full
+    if (ring.empty()) {
+      // Not even the first ring could be had: stored right now.
+      RowInProgress row;
+      SHORT result = 0;
+      while (!FillListBoxesStep(row, record, line ? line : "", hwnd, 0,
+                                static_cast<SHORT>(ResultVisibleRows), SortColumn,
+                                SortAscending[SortColumn], &result)) {
+      }
+      if (result == LIT_ERROR || result == LIT_MEMERROR) OnListFull(hwnd);
+      return;
+    }
+  }
+  TakenHit& hit = ring[(oldest + count) % ring.size()];
+  hit.record = record;
+  // The line has the same limit here as with its sender.
+  size_t n = line ? strnlen(line, sizeof hit.line - 1) : 0;
+  std::memcpy(hit.line, line ? line : "", n);
+  hit.line[n] = '\0';
+  hit.row = RowInProgress{};
+  ++count;
+}
+
+void StoreHitsWhileIdle(HWND hwnd) {
+  if (storing) return;
+  storing = true;
+  auto until = std::chrono::steady_clock::now() + kStoreSlice;
+  for (unsigned steps = 1; count > 0; ++steps) {
+    if (WinQueryQueueStatus(HWND_DESKTOP) && !TakeWaitingHit(hwnd)) break;
+    if (count > 0) StepOldest(hwnd);
+    if ((steps & 63) == 0 && std::chrono::steady_clock::now() >= until) break;
+  }
+  storing = false;
+  if (count > 0 && !callPosted) callPosted = WinPostMsg(hwnd, WM_NULL, 0, 0);
+}
+
+void StoreAllHits(HWND hwnd) {
+  if (storing) return;
+  storing = true;
+  while (count > 0) StepOldest(hwnd);
+  storing = false;
+}
+
+void OnStoreHitsCall(HWND hwnd) {
+  callPosted = false;
+  StoreHitsWhileIdle(hwnd);
+}
