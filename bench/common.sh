@@ -34,23 +34,13 @@ elapsed() {
   echo $((end - start))
 }
 
-# Best time of a command over the runs.
-best() {
-  local b= t
-  for ((i = 0; i < runs; i++)); do
-    t=$(elapsed "$@")
-    if [ -z "$b" ] || [ "$t" -lt "$b" ]; then b=$t; fi
-  done
-  echo "$b"
-}
-
 # Best time of each of several commands that take turns in every run, so
 # that a drift of the machine's speed weighs on all of them alike. Each
 # argument names a shell function that runs one command; the bests land in
 # BEST[name].
 declare -A BEST
 take_turns() {
-  local name t
+  local name t i
   for ((i = 0; i < runs; i++)); do
     for name in "$@"; do
       t=$(elapsed "$name")
