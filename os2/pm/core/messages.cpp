@@ -290,12 +290,14 @@ namespace {
 // Before a queue thread sleeps it watches for wake-ups for a short while: a
 // message that arrives meanwhile (the reply of a busy worker) then costs
 // neither side a trip through the kernel. The while doubles when that paid
-// off and halves when it did not. Called with lock held; true when ready()
-// came to hold.
+// off and halves when it did not; at its longest it outlasts the step of a
+// fast walk from one directory to the next, so that a receiver of hits does
+// not fall asleep between two directories. Called with lock held; true when
+// ready() came to hold.
 template <class Ready>
 bool SpinForMessage(std::unique_lock<std::mutex>& lock, const Ready& ready) {
   constexpr std::chrono::nanoseconds kMinSpin = std::chrono::microseconds(2);
-  constexpr std::chrono::nanoseconds kMaxSpin = std::chrono::microseconds(50);
+  constexpr std::chrono::nanoseconds kMaxSpin = std::chrono::microseconds(200);
   thread_local std::chrono::nanoseconds budget = std::chrono::microseconds(20);
   auto until = Clock::now() + budget;
   uint64_t seen = wakeCount.load(std::memory_order_acquire);
