@@ -78,13 +78,14 @@ bool StepOldest(HWND hwnd) {
   return true;
 }
 
-// The next waiting hit for the dialog, dispatched from here, so that its
-// sender is released without the way out to the message loop and back.
-// Hits keep their order; other messages wait for the loop.
+// The next waiting hit for the dialog, taken from here as the dialog takes
+// it, so that its sender is released without the way out to the message
+// loop and back. Hits keep their order; other messages wait for the loop.
 bool TakeWaitingHit(HWND hwnd) {
   QMSG q;
   if (!WinPeekMsg(hab, &q, hwnd, UM_RESULTLINE, UM_RESULTLINE, PM_REMOVE)) return false;
-  WinDispatchMsg(hab, &q);
+  OnResultLine(hwnd, static_cast<PHitRecord>(PVOIDFROMMP(q.mp1)),
+               static_cast<PCSZ>(PVOIDFROMMP(q.mp2)));
   return true;
 }
 
@@ -94,7 +95,7 @@ BOOL HitsPending() { return count > 0; }
 
 void TakeHit(HWND hwnd, const HitRecord& record, PCSZ line) {
   if (!MakeRoom()) {
-    // This sender waits until the oldest hit is stored.
+    // The next sender waits until the oldest hit is stored.
     bool outer = storing;
     storing = true;
     while (count > 0 && count == ring.size()) StepOldest(hwnd);

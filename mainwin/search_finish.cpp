@@ -145,12 +145,17 @@ void OnResultLine(HWND hwnd, PHitRecord record, PCSZ line) {
     DosPostEventSem(TrigG);  // dropped, but its sender goes on
     return;
   }
-  // Record and line live with the sender: copied, they let it walk on to
-  // its next hit while this one is stored. A hit that finds the list full
-  // has released its sender too; what the sender brings next is dropped, as
-  // after Stop.
-  TakeHit(hwnd, *record, line);
+  // Record and line live with the sender: copied here, they let it walk on
+  // to its next hit while this one goes into the backlog and is stored. A
+  // hit that finds the list full has released its sender too; what the
+  // sender brings next is dropped, as after Stop.
+  HitRecord hit = *record;
+  CHAR copy[RESULTLINE_SIZE];
+  size_t n = line ? strnlen(line, sizeof copy - 1) : 0;  // the sender's own limit
+  std::memcpy(copy, line ? line : "", n);
+  copy[n] = '\0';
   DosPostEventSem(TrigG);
+  TakeHit(hwnd, hit, copy);
   StoreHitsWhileIdle(hwnd);
   if (!HitsPending()) AwaitNextMessage();
 }

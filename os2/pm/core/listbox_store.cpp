@@ -55,22 +55,15 @@ int ListBoxStore::Compare(std::string_view a, std::string_view b) {
   return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
 }
 
-namespace {
-
-// The first eight bytes of a text, folded as Compare folds them, as one
-// number whose order is theirs (shorter texts padded with zero bytes, which
-// no text contains). Two texts whose heads differ compare as their heads
-// do; equal heads leave the decision to the texts.
-uint64_t Head(std::string_view text) {
-  uint64_t h = 0;
-  for (size_t i = 0; i < 8; ++i) {
+ListBoxStore::TextHead ListBoxStore::HeadOf(std::string_view text) {
+  TextHead h;
+  for (size_t i = 0; i < 16; ++i) {
     unsigned char c = i < text.size() ? Fold(static_cast<unsigned char>(text[i])) : 0;
-    h = (h << 8) | c;
+    uint64_t& part = i < 8 ? h.high : h.low;
+    part = (part << 8) | c;
   }
   return h;
 }
-
-}  // namespace
 
 std::pair<size_t, size_t> ListBoxStore::Locate(size_t index) const {
   if (index >= size_) return {blocks_.size(), 0};
@@ -103,7 +96,7 @@ void ListBoxStore::SetText(size_t index, std::string text) {
   if (index >= size_) return;
   auto [b, o] = Locate(index);
   Block& block = blocks_[b];
-  block.heads[o] = Head(text);
+  block.heads[o] = HeadOf(text);
   block.lastHead = block.heads.back();
   Item(block, o).text = std::move(text);
 }
@@ -111,7 +104,7 @@ void ListBoxStore::SetText(size_t index, std::string text) {
 size_t ListBoxStore::Insert(size_t index, ListItem item) {
   index = std::min(index, size_);
   bool selected = item.selected;
-  uint64_t head = Head(item.text);
+  TextHead head = HeadOf(item.text);
   uint32_t slot;
   if (!freeSlots_.empty()) {
     slot = freeSlots_.back();
@@ -159,11 +152,11 @@ size_t ListBoxStore::Insert(size_t index, ListItem item) {
 }
 
 size_t ListBoxStore::SortedPosition(std::string_view text, bool descending) const {
-  const uint64_t head = Head(text);
+  const TextHead head = HeadOf(text);
   // "Goes before" the item at offset o of block b: strictly smaller (larger
   // when descending). Differing heads decide without the item's text.
   auto before = [&](const Block& b, size_t o) {
-    uint64_t h = b.heads[o];
+    const TextHead& h = b.heads[o];
     int c = head != h ? (head < h ? -1 : 1) : Compare(text, Item(b, o).text);
     return descending ? c > 0 : c < 0;
   };

@@ -2,7 +2,7 @@
 // order. The items themselves never move; the order is kept in blocks of
 // item numbers, so that inserting into a list of tens of thousands of items
 // moves a few hundred bytes. Next to each number lies the head of its text
-// (its first eight bytes folded), so that sorted insertion mostly compares
+// (its first sixteen bytes folded), so that sorted insertion mostly compares
 // numbers in a small array instead of following every text. No toolkit type
 // appears here: hidden list boxes that serve as data stores never get a
 // widget.
@@ -10,6 +10,7 @@
 
 #include <os2.h>
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -67,10 +68,20 @@ class ListBoxStore {
 
  private:
   static constexpr size_t kBlock = 64;
+  // The first sixteen bytes of a text, folded as Compare folds them, as two
+  // numbers whose order is theirs (shorter texts padded with zero bytes,
+  // which no text contains). Texts whose heads differ compare as their
+  // heads do; equal heads leave the decision to the texts. Sixteen bytes
+  // hold the whole of a date, a time and a zero-padded size key.
+  struct TextHead {
+    uint64_t high = 0, low = 0;
+    auto operator<=>(const TextHead&) const = default;
+  };
+  static TextHead HeadOf(std::string_view text);
   struct Block {
     std::vector<uint32_t> slots;  // item numbers in list order
-    std::vector<uint64_t> heads;  // the head of each one's text
-    uint64_t lastHead = 0;        // heads.back(), next to the other blocks
+    std::vector<TextHead> heads;  // the head of each one's text
+    TextHead lastHead;            // heads.back(), next to the other blocks
     size_t selected = 0;
   };
   // Block and offset of an index < size().
