@@ -263,15 +263,22 @@ TEST(ListBoxStore, MatchesAPlainVectorUnderRandomEdits) {
 }
 
 // Sorted insertion decides most comparisons by the folded heads of the
-// texts: texts sharing their first eight bytes, differing only in case, of
-// fewer than eight bytes or with bytes beyond ASCII must still land where
+// texts: texts sharing their first sixteen bytes, differing only in case, of
+// fewer than sixteen bytes or with bytes beyond ASCII must still land where
 // the full comparison puts them, ascending and descending, while items go
 // and the last text changes.
 TEST(ListBoxStore, SortedPositionsFollowTheFullComparison) {
   pm::ListBoxStore up, down;
   std::vector<std::string> upModel, downModel;
   std::mt19937 rng(11);
-  const std::vector<std::string> starts = {"", "abcdefgh", "ABCDEFGH", "abcdefg", "abcd\xc3\xa9"};
+  const std::vector<std::string> starts = {"",
+                                           "abcdefgh",
+                                           "ABCDEFGH",
+                                           "abcdefg",
+                                           "abcd\xc3\xa9",
+                                           "0000000000001234",
+                                           "000000000000123",
+                                           "ABCDEFGHijklmnop"};
   const std::string letters = "aAbB0\xc3\xa9~";
   auto randomText = [&] {
     std::string t = starts[rng() % starts.size()];
