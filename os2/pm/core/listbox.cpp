@@ -77,16 +77,14 @@ bool ListBoxMessage(HWND hwnd, ListBoxState& st, ULONG msg, MPARAM mp1, MPARAM m
       std::string t = text ? text : "";
       size_t at;
       if (index == LIT_SORTASCENDING || index == LIT_SORTDESCENDING) {
-        at = s.SortedPosition(t, index == LIT_SORTDESCENDING);
-      } else if (index == LIT_END) {
-        at = s.size();
-      } else if (index >= 0 && static_cast<size_t>(index) <= s.size()) {
-        at = static_cast<size_t>(index);
+        at = s.InsertSorted(ListItem{std::move(t), 0, false}, index == LIT_SORTDESCENDING);
+      } else if (index == LIT_END || (index >= 0 && static_cast<size_t>(index) <= s.size())) {
+        size_t wanted = index == LIT_END ? s.size() : static_cast<size_t>(index);
+        at = s.Insert(wanted, ListItem{std::move(t), 0, false});
       } else {
         result = MRFROMSHORT(LIT_ERROR);
         return true;
       }
-      s.Insert(at, ListItem{std::move(t), 0, false});
       ItemsChanged(st);
       result = Index(at);
       return true;

@@ -56,13 +56,17 @@ int ListBoxStore::Compare(std::string_view a, std::string_view b) {
 }
 
 ListBoxStore::TextHead ListBoxStore::HeadOf(std::string_view text) {
-  TextHead h;
-  for (size_t i = 0; i < 16; ++i) {
-    unsigned char c = i < text.size() ? Fold(static_cast<unsigned char>(text[i])) : 0;
-    uint64_t& part = i < 8 ? h.high : h.low;
-    part = (part << 8) | c;
-  }
-  return h;
+  unsigned char bytes[16] = {};
+  const size_t n = std::min<size_t>(text.size(), sizeof bytes);
+  std::memcpy(bytes, text.data(), n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = Fold(bytes[i]);
+  // Read as big-endian numbers, the first byte weighs most.
+  auto part = [&](size_t from) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = (v << 8) | bytes[from + i];
+    return v;
+  };
+  return TextHead{part(0), part(8)};
 }
 
 std::pair<size_t, size_t> ListBoxStore::Locate(size_t index) const {
@@ -103,8 +107,29 @@ void ListBoxStore::SetText(size_t index, std::string text) {
 
 size_t ListBoxStore::Insert(size_t index, ListItem item) {
   index = std::min(index, size_);
-  bool selected = item.selected;
+  size_t b = 0, o = 0;
+  if (blocks_.empty()) {
+    // The first block comes with the first item.
+  } else if (index == size_) {
+    b = blocks_.size() - 1;
+    o = blocks_[b].slots.size();
+  } else {
+    std::tie(b, o) = Locate(index);
+  }
   TextHead head = HeadOf(item.text);
+  InsertAt(b, o, std::move(item), head);
+  return index;
+}
+
+size_t ListBoxStore::InsertSorted(ListItem item, bool descending) {
+  TextHead head = HeadOf(item.text);
+  Place at = SortedPlace(item.text, head, descending);
+  InsertAt(at.block, at.offset, std::move(item), head);
+  return at.index;
+}
+
+void ListBoxStore::InsertAt(size_t b, size_t o, ListItem item, const TextHead& head) {
+  bool selected = item.selected;
   uint32_t slot;
   if (!freeSlots_.empty()) {
     slot = freeSlots_.back();
@@ -114,15 +139,10 @@ size_t ListBoxStore::Insert(size_t index, ListItem item) {
     slot = static_cast<uint32_t>(items_.size());
     items_.push_back(std::move(item));
   }
-  size_t b = 0, o = index;
   if (blocks_.empty()) {
     blocks_.emplace_back();
     starts_.assign(1, 0);
-  } else if (index == size_) {
-    b = blocks_.size() - 1;
-    o = blocks_[b].slots.size();
-  } else {
-    std::tie(b, o) = Locate(index);
+    b = o = 0;
   }
   Block& block = blocks_[b];
   block.slots.insert(block.slots.begin() + static_cast<ptrdiff_t>(o), slot);
@@ -148,11 +168,15 @@ size_t ListBoxStore::Insert(size_t index, ListItem item) {
     blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(b) + 1, std::move(tail));
     starts_.insert(starts_.begin() + static_cast<ptrdiff_t>(b) + 1, starts_[b] + kBlock);
   }
-  return index;
 }
 
 size_t ListBoxStore::SortedPosition(std::string_view text, bool descending) const {
-  const TextHead head = HeadOf(text);
+  return SortedPlace(text, HeadOf(text), descending).index;
+}
+
+ListBoxStore::Place ListBoxStore::SortedPlace(std::string_view text, const TextHead& head,
+                                              bool descending) const {
+  if (blocks_.empty()) return Place{0, 0, 0};
   // "Goes before" the item at offset o of block b: strictly smaller (larger
   // when descending). Differing heads decide without the item's text.
   auto before = [&](const Block& b, size_t o) {
@@ -168,7 +192,7 @@ size_t ListBoxStore::SortedPosition(std::string_view text, bool descending) cons
     if (head != b.lastHead) return descending ? head <= b.lastHead : head >= b.lastHead;
     return !before(b, b.slots.size() - 1);
   });
-  if (block == blocks_.end()) return size_;
+  if (block == blocks_.end()) return Place{blocks_.size() - 1, blocks_.back().slots.size(), size_};
   size_t lo = 0, n = block->slots.size();
   while (n > 0) {
     size_t half = n / 2;
@@ -179,7 +203,8 @@ size_t ListBoxStore::SortedPosition(std::string_view text, bool descending) cons
       n = half;
     }
   }
-  return starts_[static_cast<size_t>(block - blocks_.begin())] + lo;
+  size_t b = static_cast<size_t>(block - blocks_.begin());
+  return Place{b, lo, starts_[b] + lo};
 }
 
 void ListBoxStore::Erase(size_t index) {

@@ -51,6 +51,8 @@ class ListBoxStore {
   // The index a text takes in sorted order: after every item that sorts
   // equal, so items with equal texts keep their order of arrival.
   size_t SortedPosition(std::string_view text, bool descending) const;
+  // Inserts at the sorted position of its text; returns the index it got.
+  size_t InsertSorted(ListItem item, bool descending);
   void Erase(size_t index);
   void Clear();
 
@@ -78,6 +80,13 @@ class ListBoxStore {
     auto operator<=>(const TextHead&) const = default;
   };
   static TextHead HeadOf(std::string_view text);
+  // Where an item goes: its block, its offset there and its index.
+  struct Place {
+    size_t block, offset, index;
+  };
+  Place SortedPlace(std::string_view text, const TextHead& head, bool descending) const;
+  // Block b must exist, unless the store is empty; o <= its size.
+  void InsertAt(size_t b, size_t o, ListItem item, const TextHead& head);
   struct Block {
     std::vector<uint32_t> slots;  // item numbers in list order
     std::vector<TextHead> heads;  // the head of each one's text
