@@ -147,3 +147,9 @@ void OnStoreHitsCall(HWND hwnd) {
   callPosted = false;
   StoreHitsWhileIdle(hwnd);
 }
+
+void ReleaseHitBacklog() {
+  if (count > 0 || storing) return;  // still in use
+  std::vector<TakenHit>().swap(ring);
+  oldest = 0;
+}

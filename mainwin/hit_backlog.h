@@ -23,3 +23,5 @@ void StoreHitsWhileIdle(HWND hwnd);
 void StoreAllHits(HWND hwnd);
 // The dialog's WM_NULL: the backlog's call to come back.
 void OnStoreHitsCall(HWND hwnd);
+// After a search: an empty backlog gives its memory back.
+void ReleaseHitBacklog();

@@ -190,6 +190,8 @@ void OnSearchDone(HWND hwnd, ULONG slot) {
 void CompleteSearch(HWND hwnd) {
   if (SearchCompleted) return;
   SearchCompleted = true;
+  StoreAllHits(hwnd);  // the count below includes every hit taken
+  ReleaseHitBacklog();
   WinStopTimer(hab, hwnd, TID_FORCESTOP);
   WinStopTimer(hab, hwnd, TID_WATCHDOG);
   if (hwndAni) WinSendMsg(hwndAni, UM_ANIMSTOP, 0, 0);
