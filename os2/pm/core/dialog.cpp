@@ -101,6 +101,7 @@ HWND CreateDialogFromTemplate(HWND parent, HWND owner, PFNWP dlgProc,
     WindowPtr w = FindWindow(dlg);
     w->isDialog = true;
     w->proc = dlgProc ? dlgProc : WinDefDlgProc;
+    NoteRouteChange();
   }
   CreateItems(dlg, dlg, f.children);
   HWND first = WinEnumDlgItem(dlg, 0, EDI_FIRSTTABITEM);

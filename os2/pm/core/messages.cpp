@@ -528,18 +528,28 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   os2layer::CheckPoint();
-  // One look into the registry: a message to a window of this thread (the
-  // common case, a dialog talking to its controls) goes straight to its
-  // procedure.
-  ThreadState* target;
-  PFNWP proc;
-  {
+  // A message to a window of this thread (the common case, a dialog talking
+  // to its controls) goes straight to its procedure. The routes of the last
+  // few windows are kept: while no window changed its procedure or went,
+  // a kept route needs no look into the registry.
+  struct Route {
+    HWND hwnd = 0;
+    uint64_t generation = 0;
+    ThreadState* target = nullptr;
+    PFNWP proc = nullptr;
+  };
+  thread_local Route routes[8];
+  Route& kept = routes[hwnd & 7];
+  const uint64_t generation = RouteGeneration();
+  if (kept.hwnd != hwnd || kept.generation != generation) {
     std::lock_guard lock(RegistryLock());
     Window* w = FindWindowLocked(hwnd);
     if (!w) return nullptr;
-    target = w->thread;
-    proc = w->proc;
+    // Read under the lock: the route as it was at this generation.
+    kept = Route{hwnd, RouteGeneration(), w->thread, w->proc};
   }
+  ThreadState* target = kept.target;
+  PFNWP proc = kept.proc;
   if (!target || target == &CurrentThread()) return CallProc(proc, hwnd, msg, mp1, mp2);
   auto item = std::make_shared<SentItem>();
   item->hwnd = hwnd;

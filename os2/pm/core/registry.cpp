@@ -2,6 +2,7 @@
 #include <os2layer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 
@@ -20,6 +21,7 @@ struct Registry {
   HWND nextHandle = 0x80000001;
   std::map<HENUM, std::pair<std::vector<HWND>, size_t>> enums;
   HENUM nextEnum = 1;
+  std::atomic<uint64_t> routeGeneration{1};
 };
 
 Registry& Reg() {
@@ -80,6 +82,7 @@ bool SetWord(HWND hwnd, LONG index, uint64_t value) {
       return true;
     case QWP_PFNWP:
       w->proc = reinterpret_cast<PFNWP>(static_cast<uintptr_t>(value));
+      NoteRouteChange();
       return true;
     case QWL_HWNDFOCUSSAVE:
       w->focusSave = static_cast<HWND>(value);
@@ -161,7 +164,12 @@ void UnlinkChild(HWND parent, HWND child) {
 void EraseWindow(HWND hwnd) {
   std::lock_guard lock(RegistryLock());
   Reg().windows.erase(hwnd);
+  NoteRouteChange();
 }
+
+void NoteRouteChange() { Reg().routeGeneration.fetch_add(1, std::memory_order_release); }
+
+uint64_t RouteGeneration() { return Reg().routeGeneration.load(std::memory_order_acquire); }
 
 const ClassInfo* FindClass(const std::string& name) {
   std::lock_guard lock(RegistryLock());
@@ -343,6 +351,7 @@ PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
   if (!w || !pfnwp) return nullptr;
   PFNWP old = w->proc;
   w->proc = pfnwp;
+  NoteRouteChange();
   return old;
 }
 

@@ -65,6 +65,12 @@ WindowPtr FindWindow(HWND hwnd);
 // RegistryLock. The calls every message passes through use it, so that a
 // sender and a receiver do not also pass the record's share count.
 Window* FindWindowLocked(HWND hwnd);
+// Counts the changes that matter to a message's way to its procedure: a
+// window's procedure or thread set, a window gone. Called with RegistryLock
+// held, after the change. A sender may keep what it looked up for as long as
+// the count stays where it was when it looked.
+void NoteRouteChange();
+uint64_t RouteGeneration();
 // Children of a window, or of the desktop / object roots, in z-order.
 std::vector<HWND> ChildrenOf(HWND parent);
 bool IsRoot(HWND hwnd);  // HWND_DESKTOP or HWND_OBJECT

@@ -226,6 +226,7 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     w->thread = &ts;
     w->objectTree = objectTree;
     ParsePresParams(static_cast<const PRESPARAMS*>(pPresParams), *w);
+    NoteRouteChange();
   }
   LinkChild(hwndParent, w->hwnd, hwndInsertBehind);
   if (backend && !objectTree) backend->CreateNative(*w, pCtlData);

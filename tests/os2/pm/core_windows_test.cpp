@@ -117,6 +117,28 @@ TEST_F(PmTest, SubclassChainsToThePreviousProcedure) {
   EXPECT_EQ(WinQueryWindowPtr(w, QWP_PFNWP), reinterpret_cast<PVOID>(&SubclassProc));
 }
 
+// Sends keep the route of recent windows: a procedure set after a send, by
+// subclassing or through the window word, takes the very next message, and
+// a destroyed window takes none.
+TEST_F(PmTest, SendsFollowEveryChangeOfTheProcedure) {
+  HWND w = WinCreateWindow(HWND_OBJECT, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, 0, 0);
+  Log().Name(w, "w");
+  Log().Clear();
+  WinSendMsg(w, UM_TEST, MPFROMLONG(21), 0);
+  EXPECT_EQ(Log().Entries(), (Seq{{"w", UM_TEST}}));
+  previousProc = WinSubclassWindow(w, SubclassProc);
+  Log().Clear();
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(w, UM_TEST, MPFROMLONG(21), 0)), 42u);
+  EXPECT_TRUE(Log().Entries().empty());
+  WinSetWindowPtr(w, QWP_PFNWP, reinterpret_cast<PVOID>(&RecorderProc));
+  WinSendMsg(w, UM_TEST, MPFROMLONG(21), 0);
+  EXPECT_EQ(Log().Entries(), (Seq{{"w", UM_TEST}}));
+  WinDestroyWindow(w);
+  Log().Clear();
+  EXPECT_EQ(WinSendMsg(w, UM_TEST, MPFROMLONG(21), 0), nullptr);
+  EXPECT_TRUE(Log().Entries().empty());
+}
+
 TEST_F(PmTest, DestroyTellsChildrenFirstAndOwnedWindowsGoToo) {
   HWND top = WinCreateWindow(HWND_OBJECT, "Recorder", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 1, 0, 0);
   HWND kid = WinCreateWindow(top, "Recorder", "", 0, 0, 0, 0, 0, top, HWND_TOP, 2, 0, 0);
