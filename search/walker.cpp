@@ -95,8 +95,8 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
   if (!fits) return 0;  // too deep for the platform: not entered
   PutAccessInfo(findPath, slot);
   // The files are listed through a mask made from the pattern (the access
-  // information keeps the specification above); a mask too long for the
-  // path falls back to that specification.
+  // information keeps the find path above); a mask too long for the path
+  // falls back to that find path.
   CHAR mask[CCHMAXPATHCOMP];
   FirstPassMask(pattern, Enables, mask, sizeof mask);
   CHAR listPath[CCHMAXPATH];
