@@ -53,9 +53,9 @@ bool MakeRoom() {
   }
 }
 
-// Runs one step of the oldest hit; true when that hit is done.
-bool StepOldest(HWND hwnd) {
-  TakenHit& hit = ring[oldest];
+// One step of a row with the dialog's current order; TRUE when the row is
+// done, with FillListBoxes' result in *result.
+BOOL StoreStep(HWND hwnd, RowInProgress& row, const HitRecord& record, PCSZ line, SHORT* result) {
   bool sorted = SortColumn >= kSortDate && SortColumn <= kSortName;
   // The top index serves the repaint decision of a sorted list only; in
   // arrival order (the order while a search runs) it is not asked for.
@@ -63,13 +63,20 @@ bool StepOldest(HWND hwnd) {
                            WinSendMsg(BankList(hwnd, Bank, kBankVisible), LM_QUERYTOPINDEX, 0, 0)))
                      : 0;
   BOOL ascending = sorted ? SortAscending[SortColumn] : TRUE;
+  return FillListBoxesStep(row, record, line, hwnd, top, static_cast<SHORT>(ResultVisibleRows),
+                           SortColumn, ascending, result);
+}
+
+bool Refused(SHORT result) { return result == LIT_ERROR || result == LIT_MEMERROR; }
+
+// Runs one step of the oldest hit; true when that hit is done.
+bool StepOldest(HWND hwnd) {
+  TakenHit& hit = ring[oldest];
   SHORT result = 0;
-  if (!FillListBoxesStep(hit.row, hit.record, hit.line, hwnd, top,
-                         static_cast<SHORT>(ResultVisibleRows), SortColumn, ascending, &result))
-    return false;
+  if (!StoreStep(hwnd, hit.row, hit.record, hit.line, &result)) return false;
   oldest = (oldest + 1) % ring.size();
   --count;
-  if (result == LIT_ERROR || result == LIT_MEMERROR) {
+  if (Refused(result)) {
     // The hits after a refused one are dropped, as after Stop.
     count = 0;
     storing = false;  // the box's own message loop may bring more messages
@@ -105,11 +112,9 @@ void TakeHit(HWND hwnd, const HitRecord& record, PCSZ line) {
       // Not even the first ring could be had: stored right now.
       RowInProgress row;
       SHORT result = 0;
-      while (!FillListBoxesStep(row, record, line ? line : "", hwnd, 0,
-                                static_cast<SHORT>(ResultVisibleRows), SortColumn,
-                                SortAscending[SortColumn], &result)) {
+      while (!StoreStep(hwnd, row, record, line ? line : "", &result)) {
       }
-      if (result == LIT_ERROR || result == LIT_MEMERROR) OnListFull(hwnd);
+      if (Refused(result)) OnListFull(hwnd);
       return;
     }
   }
