@@ -1,5 +1,6 @@
 #include "listbox.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -13,6 +14,8 @@ struct ListBoxes {
   std::mutex m;
   // Every message to a list box looks its state up here: hashed.
   std::unordered_map<HWND, std::shared_ptr<ListBoxState>> lists;
+  // States forgotten so far: a state kept by a thread holds while it stays.
+  std::atomic<uint64_t> forgotten{0};
 };
 
 ListBoxes& Lists() {
@@ -47,15 +50,30 @@ MRESULT Index(size_t i) { return MRFROMSHORT(static_cast<SHORT>(i)); }
 }  // namespace
 
 std::shared_ptr<ListBoxState> ListBoxOf(HWND hwnd) {
-  std::lock_guard lock(Lists().m);
-  auto& p = Lists().lists[hwnd];
+  // The states of the last few lists are kept per thread (a search stores
+  // into seven lists per hit): while no state was forgotten since, a kept
+  // one needs no lock.
+  struct Kept {
+    HWND hwnd = 0;
+    uint64_t forgotten = 0;
+    std::shared_ptr<ListBoxState> state;
+  };
+  thread_local Kept kept[8];
+  Kept& k = kept[hwnd & 7];
+  ListBoxes& all = Lists();
+  if (k.state && k.hwnd == hwnd && k.forgotten == all.forgotten.load(std::memory_order_acquire))
+    return k.state;
+  std::lock_guard lock(all.m);
+  auto& p = all.lists[hwnd];
   if (!p) p = std::make_shared<ListBoxState>();
+  k = Kept{hwnd, all.forgotten.load(std::memory_order_relaxed), p};
   return p;
 }
 
 void ForgetListBox(HWND hwnd) {
   std::lock_guard lock(Lists().m);
   Lists().lists.erase(hwnd);
+  Lists().forgotten.fetch_add(1, std::memory_order_release);
 }
 
 bool ListBoxMessage(HWND hwnd, ListBoxState& st, ULONG msg, MPARAM mp1, MPARAM mp2,

@@ -71,6 +71,7 @@ ListBoxStore::TextHead ListBoxStore::HeadOf(std::string_view text) {
 
 std::pair<size_t, size_t> ListBoxStore::Locate(size_t index) const {
   if (index >= size_) return {blocks_.size(), 0};
+  if (last_.valid && last_.index == index) return {last_.block, last_.offset};
   auto after = std::upper_bound(starts_.begin(), starts_.end(), index);
   size_t b = static_cast<size_t>(after - starts_.begin()) - 1;
   return {b, index - starts_[b]};
@@ -117,18 +118,21 @@ size_t ListBoxStore::Insert(size_t index, ListItem item) {
     std::tie(b, o) = Locate(index);
   }
   TextHead head = HeadOf(item.text);
-  InsertAt(b, o, std::move(item), head);
+  auto [block, offset] = InsertAt(b, o, std::move(item), head);
+  last_ = LastInsert{index, block, offset, true};
   return index;
 }
 
 size_t ListBoxStore::InsertSorted(ListItem item, bool descending) {
   TextHead head = HeadOf(item.text);
   Place at = SortedPlace(item.text, head, descending);
-  InsertAt(at.block, at.offset, std::move(item), head);
+  auto [block, offset] = InsertAt(at.block, at.offset, std::move(item), head);
+  last_ = LastInsert{at.index, block, offset, true};
   return at.index;
 }
 
-void ListBoxStore::InsertAt(size_t b, size_t o, ListItem item, const TextHead& head) {
+std::pair<size_t, size_t> ListBoxStore::InsertAt(size_t b, size_t o, ListItem item,
+                                                 const TextHead& head) {
   bool selected = item.selected;
   uint32_t slot;
   if (!freeSlots_.empty()) {
@@ -167,7 +171,9 @@ void ListBoxStore::InsertAt(size_t b, size_t o, ListItem item, const TextHead& h
     block.selected -= tail.selected;
     blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(b) + 1, std::move(tail));
     starts_.insert(starts_.begin() + static_cast<ptrdiff_t>(b) + 1, starts_[b] + kBlock);
+    if (o >= kBlock) return {b + 1, o - kBlock};
   }
+  return {b, o};
 }
 
 size_t ListBoxStore::SortedPosition(std::string_view text, bool descending) const {
@@ -210,6 +216,7 @@ ListBoxStore::Place ListBoxStore::SortedPlace(std::string_view text, const TextH
 void ListBoxStore::Erase(size_t index) {
   if (index >= size_) return;
   auto [b, o] = Locate(index);
+  last_.valid = false;
   Block& block = blocks_[b];
   uint32_t slot = block.slots[o];
   if (items_[slot].selected) {
@@ -235,6 +242,7 @@ void ListBoxStore::Erase(size_t index) {
 }
 
 void ListBoxStore::Clear() {
+  last_.valid = false;
   blocks_.clear();
   starts_.clear();
   items_.clear();

@@ -85,8 +85,9 @@ class ListBoxStore {
     size_t block, offset, index;
   };
   Place SortedPlace(std::string_view text, const TextHead& head, bool descending) const;
-  // Block b must exist, unless the store is empty; o <= its size.
-  void InsertAt(size_t b, size_t o, ListItem item, const TextHead& head);
+  // Block b must exist, unless the store is empty; o <= its size. Returns
+  // where the item ended up (a full block splits).
+  std::pair<size_t, size_t> InsertAt(size_t b, size_t o, ListItem item, const TextHead& head);
   struct Block {
     std::vector<uint32_t> slots;  // item numbers in list order
     std::vector<TextHead> heads;  // the head of each one's text
@@ -95,6 +96,13 @@ class ListBoxStore {
   };
   // Block and offset of an index < size().
   std::pair<size_t, size_t> Locate(size_t index) const;
+  // The place of the item inserted last, while nothing else changed the
+  // order: a sorted insertion is followed by the setting of its handle.
+  struct LastInsert {
+    size_t index = 0, block = 0, offset = 0;
+    bool valid = false;
+  };
+  LastInsert last_;
   // The items of block b and of all blocks after it moved by one.
   void ShiftStarts(size_t b, bool up);
   const ListItem& Item(const Block& block, size_t offset) const {

@@ -311,14 +311,15 @@ TEST(ListBoxStore, SortedPositionsFollowTheFullComparison) {
     ASSERT_EQ(at, static_cast<size_t>(m - upModel.begin())) << step << " " << text;
     up.Insert(at, pm::ListItem{text, 0, false});
     upModel.insert(m, text);
+    ASSERT_EQ(up.at(at).text, text);  // the place just taken, also after a split
 
-    size_t atDown = down.SortedPosition(text, true);
     auto d =
         std::upper_bound(downModel.begin(), downModel.end(), text,
                          [&](const std::string& a, const std::string& b) { return cmp(a, b) > 0; });
+    size_t atDown = down.InsertSorted(pm::ListItem{text, 0, false}, true);
     ASSERT_EQ(atDown, static_cast<size_t>(d - downModel.begin())) << step << " " << text;
-    down.Insert(atDown, pm::ListItem{text, 0, false});
     downModel.insert(d, text);
+    ASSERT_EQ(down.at(atDown).text, text);
   }
   ASSERT_EQ(up.size(), upModel.size());
   for (size_t i = 0; i < upModel.size(); ++i) ASSERT_EQ(up.at(i).text, upModel[i]);
