@@ -98,6 +98,12 @@ bool TakeWaitingHit(HWND hwnd) {
 
 }  // namespace
 
+void CopyResultLine(PSZ out, PCSZ line) {
+  size_t n = line ? strnlen(line, RESULTLINE_SIZE - 1) : 0;
+  std::memcpy(out, line ? line : "", n);
+  out[n] = '\0';
+}
+
 BOOL HitsPending() { return count > 0; }
 
 void TakeHit(HWND hwnd, const HitRecord& record, PCSZ line) {
@@ -120,10 +126,7 @@ void TakeHit(HWND hwnd, const HitRecord& record, PCSZ line) {
   }
   TakenHit& hit = ring[(oldest + count) % ring.size()];
   hit.record = record;
-  // The line has the same limit here as with its sender.
-  size_t n = line ? strnlen(line, sizeof hit.line - 1) : 0;
-  std::memcpy(hit.line, line ? line : "", n);
-  hit.line[n] = '\0';
+  CopyResultLine(hit.line, line);
   hit.row = RowInProgress{};
   ++count;
 }

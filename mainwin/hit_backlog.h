@@ -11,6 +11,9 @@
 
 #include "search/search_types.h"
 
+// Copies a hit's line into out, which holds RESULTLINE_SIZE bytes: the
+// limit the sender's own line has.
+void CopyResultLine(PSZ out, PCSZ line);
 // TRUE while taken hits wait to be stored.
 BOOL HitsPending();
 // Copies a hit into the backlog; a full backlog first stores its oldest hit.

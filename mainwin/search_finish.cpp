@@ -151,9 +151,7 @@ void OnResultLine(HWND hwnd, PHitRecord record, PCSZ line) {
   // sender brings next is dropped, as after Stop.
   HitRecord hit = *record;
   CHAR copy[RESULTLINE_SIZE];
-  size_t n = line ? strnlen(line, sizeof copy - 1) : 0;  // the sender's own limit
-  std::memcpy(copy, line ? line : "", n);
-  copy[n] = '\0';
+  CopyResultLine(copy, line);
   DosPostEventSem(TrigG);
   TakeHit(hwnd, hit, copy);
   StoreHitsWhileIdle(hwnd);

@@ -220,17 +220,36 @@ MRESULT CallProc(PFNWP proc, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   }
 }
 
+// Where a message to a window goes: the window's thread and procedure.
+struct Route {
+  HWND hwnd = 0;
+  uint64_t generation = 0;
+  ThreadState* target = nullptr;
+  PFNWP proc = nullptr;
+};
+
+// The route of a window; nullptr when there is no such window. Sends and
+// dispatches (a dialog talking to its controls, a loop handing out its
+// messages) keep the routes of the last few windows: while no window
+// changed its procedure or went, a kept route needs no look into the
+// registry.
+const Route* RouteOf(HWND hwnd) {
+  thread_local Route routes[8];
+  Route& kept = routes[hwnd & 7];
+  if (kept.hwnd == hwnd && kept.generation == RouteGeneration()) return &kept;
+  std::lock_guard lock(RegistryLock());
+  Window* w = FindWindowLocked(hwnd);
+  if (!w) return nullptr;
+  // Read under the lock: the route as it was at this generation.
+  kept = Route{hwnd, RouteGeneration(), w->thread, w->proc};
+  return &kept;
+}
+
 }  // namespace
 
 MRESULT CallWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  PFNWP proc;
-  {
-    std::lock_guard lock(RegistryLock());
-    Window* w = FindWindowLocked(hwnd);
-    if (!w) return nullptr;
-    proc = w->proc;
-  }
-  return CallProc(proc, hwnd, msg, mp1, mp2);
+  const Route* route = RouteOf(hwnd);
+  return route ? CallProc(route->proc, hwnd, msg, mp1, mp2) : nullptr;
 }
 
 bool NeedsMarshal(const WindowPtr& w) {
@@ -529,27 +548,11 @@ BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) {
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   os2layer::CheckPoint();
   // A message to a window of this thread (the common case, a dialog talking
-  // to its controls) goes straight to its procedure. The routes of the last
-  // few windows are kept: while no window changed its procedure or went,
-  // a kept route needs no look into the registry.
-  struct Route {
-    HWND hwnd = 0;
-    uint64_t generation = 0;
-    ThreadState* target = nullptr;
-    PFNWP proc = nullptr;
-  };
-  thread_local Route routes[8];
-  Route& kept = routes[hwnd & 7];
-  const uint64_t generation = RouteGeneration();
-  if (kept.hwnd != hwnd || kept.generation != generation) {
-    std::lock_guard lock(RegistryLock());
-    Window* w = FindWindowLocked(hwnd);
-    if (!w) return nullptr;
-    // Read under the lock: the route as it was at this generation.
-    kept = Route{hwnd, RouteGeneration(), w->thread, w->proc};
-  }
-  ThreadState* target = kept.target;
-  PFNWP proc = kept.proc;
+  // to its controls) goes straight to its procedure.
+  const Route* route = RouteOf(hwnd);
+  if (!route) return nullptr;
+  ThreadState* target = route->target;
+  PFNWP proc = route->proc;
   if (!target || target == &CurrentThread()) return CallProc(proc, hwnd, msg, mp1, mp2);
   auto item = std::make_shared<SentItem>();
   item->hwnd = hwnd;

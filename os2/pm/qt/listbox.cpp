@@ -351,16 +351,10 @@ MRESULT QtListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // The state knows its widget: hidden lists that serve as data stores
       // (thousands of insertions a second during a search) have none, and
       // need no look into the window registry for it.
-      auto st = pm::ListBoxOf(hwnd);
-      auto* lw = dynamic_cast<ListBoxWidget*>(st->view);
-      MRESULT r = nullptr;
-      if (!lw) {
-        if (pm::ListBoxMessage(hwnd, *st, msg, mp1, mp2, r)) return r;
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
-      }
+      auto* lw = dynamic_cast<ListBoxWidget*>(pm::ListBoxOf(hwnd)->view);
+      if (!lw) return pm::ListBoxProc(hwnd, msg, mp1, mp2);
       lw->HoldChange();
-      if (!pm::ListBoxMessage(hwnd, *st, msg, mp1, mp2, r))
-        r = WinDefWindowProc(hwnd, msg, mp1, mp2);
+      MRESULT r = pm::ListBoxProc(hwnd, msg, mp1, mp2);
       // The first index whose row changed: the new item's, or the deleted one's.
       SHORT at = static_cast<SHORT>(msg == LM_INSERTITEM ? SHORT1FROMMR(r) : SHORT1FROMMP(mp1));
       lw->ReleaseChange(at < 0 ? 0 : static_cast<size_t>(at));
