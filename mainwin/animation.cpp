@@ -27,6 +27,7 @@ struct AnimationState {
   LONG step = kStepPixels;
   bool startPending = false;
   bool restingShown = false;
+  int stopFlashLeft = 0;  // pictures of the stop still to come
 } ani;
 
 void Erase(const RECTL& r) {
@@ -62,6 +63,34 @@ void Advance() {
   Draw(ani.moving);
 }
 
+// A stop shows the resting picture, 20 ms later the moving one, another 20
+// ms later the resting one again. The waits are ticks of a timer of this
+// thread, so that the dialog, which sends the stop, goes on at once.
+void StartStopFlash(HWND hwnd) {
+  Draw(ani.resting);
+  ani.stopFlashLeft = 2;
+  WinStartTimer(habAni, hwnd, TID_ANIMSTOPFLASH, kStopFlashMs);
+}
+
+void StopFlashTick(HWND hwnd) {
+  if (ani.stopFlashLeft <= 0) {
+    WinStopTimer(habAni, hwnd, TID_ANIMSTOPFLASH);
+    return;
+  }
+  --ani.stopFlashLeft;
+  Draw(ani.stopFlashLeft == 1 ? ani.moving : ani.resting);
+  if (ani.stopFlashLeft == 0) WinStopTimer(habAni, hwnd, TID_ANIMSTOPFLASH);
+}
+
+// Whatever comes after a stop finds its last picture drawn, as if the
+// stop had waited for its pictures.
+void FinishStopFlash(HWND hwnd) {
+  if (ani.stopFlashLeft <= 0) return;
+  WinStopTimer(habAni, hwnd, TID_ANIMSTOPFLASH);
+  ani.stopFlashLeft = 0;
+  Draw(ani.resting);
+}
+
 }  // namespace
 
 MRESULT AniProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -75,9 +104,11 @@ MRESULT AniProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinSendMsg(hwnd, UM_ANIMDRAW, MPFROMLONG(1), 0);
       return 0;
     case UM_ANIMSTART:
+      FinishStopFlash(hwnd);
       ani.startPending = true;
       [[fallthrough]];
     case UM_ANIMDRAW: {
+      FinishStopFlash(hwnd);
       Erase(ani.rect);
       ULONG which = msg == UM_ANIMDRAW ? LONGFROMMP(mp1) : 2;
       if (which == 0) ani.restingShown = false;
@@ -91,25 +122,25 @@ MRESULT AniProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_TIMER:
       if (SHORT1FROMMP(mp1) == TID_ANIMATION) Advance();
+      if (SHORT1FROMMP(mp1) == TID_ANIMSTOPFLASH) StopFlashTick(hwnd);
       return 0;
     case UM_ANIMSTOP:
+      FinishStopFlash(hwnd);
       ani.startPending = false;
       WinStopTimer(habAni, hwnd, TID_ANIMATION);
       Erase(ani.rect);
-      Draw(ani.resting);
-      DosSleep(kStopFlashMs);
-      Draw(ani.moving);
-      DosSleep(kStopFlashMs);
-      Draw(ani.resting);
+      StartStopFlash(hwnd);
       ani.restingShown = true;
       return 0;
     case UM_ANIMCLEAR:
+      FinishStopFlash(hwnd);
       Erase(ani.rect);
       return 0;
     case WM_CLOSE: {
       RECTL strip{300, 13, 640, 53};
       WinFillRect(ani.hps, &strip, CLR_PALEGRAY);
       WinStopTimer(habAni, hwnd, TID_ANIMATION);
+      WinStopTimer(habAni, hwnd, TID_ANIMSTOPFLASH);
       if (ani.moving) GpiDeleteBitmap(ani.moving);
       if (ani.resting) GpiDeleteBitmap(ani.resting);
       WinReleasePS(ani.hps);

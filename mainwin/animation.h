@@ -7,6 +7,7 @@
 constexpr ULONG kBitmapMoving = 24;
 constexpr ULONG kBitmapResting = 25;
 constexpr ULONG TID_ANIMATION = 6;
+constexpr ULONG TID_ANIMSTOPFLASH = 7;  // the two pictures that end a stop
 
 extern HAB habAni;
 extern HWND hwndAni;  // 0 while the animation is off
