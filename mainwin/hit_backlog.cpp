@@ -2,8 +2,7 @@
 
 #include <chrono>
 #include <cstring>
-#include <utility>
-#include <vector>
+#include <deque>
 
 #include "mainwin/search_run.h"
 #include "results/results.h"
@@ -19,15 +18,13 @@ struct TakenHit {
   RowInProgress row;
 };
 
-// The hits in a ring that doubles when full, up to as many as the list can
-// take (usMaxRecs is at most 32767): a walk that finds hits faster than they
-// are stored walks on to its end instead of waiting, and the last rows go
-// in right after it.
-constexpr size_t kFirstCapacity = 256;
+// The hits in arrival order, up to as many as the list can take (usMaxRecs
+// is at most 32767): a walk that finds hits faster than they are stored
+// walks on to its end instead of waiting, and the last rows go in right
+// after it. Taking a hit never moves the others: copying a backlog of
+// thousands to make room would hold up the next sender for milliseconds.
 constexpr size_t kMostHits = 32767;
-std::vector<TakenHit> ring;
-size_t oldest = 0;
-size_t count = 0;
+std::deque<TakenHit> hits;
 // A step may send to the dialog (a list telling its owner): a message that
 // comes in while a step runs does not start storing again.
 bool storing = false;
@@ -37,16 +34,12 @@ bool callPosted = false;
 // painting and input get their turns however long the backlog.
 constexpr auto kStoreSlice = std::chrono::milliseconds(5);
 
-// Room for one more hit; false when the ring is at its largest or no memory
-// is left for a larger one.
+// Room for one more hit; false when the backlog is at its largest or no
+// memory is left for another hit.
 bool MakeRoom() {
-  if (count < ring.size()) return true;
-  if (ring.size() >= kMostHits) return false;
+  if (hits.size() >= kMostHits) return false;
   try {
-    std::vector<TakenHit> larger(ring.empty() ? kFirstCapacity : 2 * ring.size());
-    for (size_t i = 0; i < count; ++i) larger[i] = ring[(oldest + i) % ring.size()];
-    ring = std::move(larger);
-    oldest = 0;
+    hits.emplace_back();
     return true;
   } catch (...) {
     return false;
@@ -71,14 +64,13 @@ bool Refused(SHORT result) { return result == LIT_ERROR || result == LIT_MEMERRO
 
 // Runs one step of the oldest hit; true when that hit is done.
 bool StepOldest(HWND hwnd) {
-  TakenHit& hit = ring[oldest];
+  TakenHit& hit = hits.front();  // stays in place while hits come and go
   SHORT result = 0;
   if (!StoreStep(hwnd, hit.row, hit.record, hit.line, &result)) return false;
-  oldest = (oldest + 1) % ring.size();
-  --count;
+  hits.pop_front();
   if (Refused(result)) {
     // The hits after a refused one are dropped, as after Stop.
-    count = 0;
+    hits.clear();
     storing = false;  // the box's own message loop may bring more messages
     OnListFull(hwnd);
   }
@@ -104,18 +96,18 @@ void CopyResultLine(PSZ out, PCSZ line) {
   out[n] = '\0';
 }
 
-BOOL HitsPending() { return count > 0; }
+BOOL HitsPending() { return !hits.empty(); }
 
 void TakeHit(HWND hwnd, const HitRecord& record, PCSZ line) {
   if (!MakeRoom()) {
     // The next sender waits until the oldest hit is stored.
     bool outer = storing;
     storing = true;
-    while (count > 0 && count == ring.size()) StepOldest(hwnd);
+    while (hits.size() >= kMostHits) StepOldest(hwnd);
     storing = outer;
     if (CancelFlag) return;  // that hit found the list full
-    if (ring.empty()) {
-      // Not even the first ring could be had: stored right now.
+    if (!MakeRoom()) {
+      // No memory for the hit: stored right now.
       RowInProgress row;
       SHORT result = 0;
       while (!StoreStep(hwnd, row, record, line ? line : "", &result)) {
@@ -124,30 +116,28 @@ void TakeHit(HWND hwnd, const HitRecord& record, PCSZ line) {
       return;
     }
   }
-  TakenHit& hit = ring[(oldest + count) % ring.size()];
+  TakenHit& hit = hits.back();
   hit.record = record;
   CopyResultLine(hit.line, line);
-  hit.row = RowInProgress{};
-  ++count;
 }
 
 void StoreHitsWhileIdle(HWND hwnd) {
   if (storing) return;
   storing = true;
   auto until = std::chrono::steady_clock::now() + kStoreSlice;
-  for (unsigned steps = 1; count > 0; ++steps) {
+  for (unsigned steps = 1; !hits.empty(); ++steps) {
     if (WinQueryQueueStatus(HWND_DESKTOP) && !TakeWaitingHit(hwnd)) break;
-    if (count > 0) StepOldest(hwnd);
+    if (!hits.empty()) StepOldest(hwnd);
     if ((steps & 63) == 0 && std::chrono::steady_clock::now() >= until) break;
   }
   storing = false;
-  if (count > 0 && !callPosted) callPosted = WinPostMsg(hwnd, WM_NULL, 0, 0);
+  if (!hits.empty() && !callPosted) callPosted = WinPostMsg(hwnd, WM_NULL, 0, 0);
 }
 
 void StoreAllHits(HWND hwnd) {
   if (storing) return;
   storing = true;
-  while (count > 0) StepOldest(hwnd);
+  while (!hits.empty()) StepOldest(hwnd);
   storing = false;
 }
 
@@ -157,7 +147,6 @@ void OnStoreHitsCall(HWND hwnd) {
 }
 
 void ReleaseHitBacklog() {
-  if (count > 0 || storing) return;  // still in use
-  std::vector<TakenHit>().swap(ring);
-  oldest = 0;
+  if (!hits.empty() || storing) return;  // still in use
+  std::deque<TakenHit>().swap(hits);
 }

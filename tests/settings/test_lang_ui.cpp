@@ -143,6 +143,8 @@ TEST_F(LangUi, IconFollowsTheStyle) {
     std::vector<ULONG> shown;
     {
       BoxDriver driver([&](HWND box) {
+        // The box is known before its initialisation has shown the icon.
+        for (int i = 0; i < 200 && !WinIsWindowVisible(box); ++i) DosSleep(10);
         for (ULONG id = IDI_MSG_QUESTION; id <= IDI_MSG_ERROR; ++id)
           if (WinIsWindowVisible(WinWindowFromID(box, id))) shown.push_back(id);
         Press(box, DID_CANCEL);

@@ -59,15 +59,19 @@ QColor Resolve(const PresSpace& ps, LONG c, bool background) {
   return ColorFromIndex(c, background);
 }
 
-void Finish(const PresSpace& ps) {
-  if (!ps.paint) ScheduleUpdate(ps.hwnd);
+// Drawing outside a paint shows only where it drew: a picture that moves on
+// a dialog (the search animation) must not repaint the dialog's controls.
+void Finish(const PresSpace& ps, const QRect& touched) {
+  if (!ps.paint && !touched.isEmpty()) ScheduleUpdate(ps.hwnd, touched);
 }
 
 // Runs a drawing operation on the window's picture with the PS's settings.
+// The operation returns the part of the picture it may have changed.
 template <class F>
 bool Draw(HPS hps, F&& f) {
   auto ps = Ps(hps);
   if (!ps || !ps->backing) return false;
+  QRect touched;
   {
     std::lock_guard lock(ps->backing->m);
     QImage& img = ps->backing->image;
@@ -78,9 +82,14 @@ bool Draw(HPS hps, F&& f) {
       p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     }
     p.setFont(ps->font);
-    if (ps->mix != FM_LEAVEALONE) f(p, *ps, img.height());
+    if (ps->mix != FM_LEAVEALONE) {
+      // Two pixels around it for pens and the overhang of glyphs.
+      constexpr int kMargin = 2;
+      QRect r = f(p, *ps, img.height()).adjusted(-kMargin, -kMargin, kMargin, kMargin);
+      touched = r & img.rect();
+    }
   }
-  Finish(*ps);
+  Finish(*ps, touched);
   return true;
 }
 
@@ -118,13 +127,20 @@ void DetachBacking(HWND hwnd) {
   Reg().backings.erase(hwnd);
 }
 
-void ScheduleUpdate(HWND hwnd) {
+void ScheduleUpdate(HWND hwnd, std::optional<QRect> part) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return;
   QMetaObject::invokeMethod(
       app,
-      [hwnd] {
-        if (QWidget* w = WidgetOf(hwnd)) w->update();
+      [hwnd, part] {
+        QWidget* w = WidgetOf(hwnd);
+        if (!w) return;
+        // Only a window's own picture has the widget's coordinates; a
+        // control with a picture of its own (a list's rows) shows it whole.
+        if (part && dynamic_cast<PmWidget*>(w))
+          w->update(*part);
+        else
+          w->update();
       },
       Qt::QueuedConnection);
 }
@@ -237,8 +253,10 @@ LONG GpiLine(HPS hps, const POINTL* pptl) {
   bool ok = Draw(hps, [&](QPainter& p, PresSpace& ps, int h) {
     QColor c = ps.mix == FM_INVERT ? QColor(Qt::white) : ps.color;
     p.setPen(QPen(c, 1));
-    p.drawLine(ToQt(ps.pos, h), ToQt(*pptl, h));
+    QPoint from = ToQt(ps.pos, h), to = ToQt(*pptl, h);
+    p.drawLine(from, to);
     ps.pos = *pptl;
+    return QRect(from, to).normalized();
   });
   return ok ? GPI_OK : GPI_ERROR;
 }
@@ -271,6 +289,7 @@ LONG GpiBox(HPS hps, LONG lControl, const POINTL* pptl, LONG lHRound, LONG lVRou
         p.drawRect(o);
     }
     ps.pos = *pptl;
+    return r;
   });
   return ok ? GPI_OK : GPI_ERROR;
 }
@@ -281,13 +300,12 @@ LONG GpiCharStringAt(HPS hps, const POINTL* pptl, LONG lCount, PCCH pchString) {
     QString text = QString::fromUtf8(pchString, lCount);
     QFontMetrics fm(ps.font);
     QPoint at = ToQt(*pptl, h);
-    if (ps.backMix == BM_OVERPAINT) {
-      p.fillRect(QRect(at.x(), at.y() - fm.ascent(), fm.horizontalAdvance(text), fm.height()),
-                 ps.backColor);
-    }
+    QRect box(at.x(), at.y() - fm.ascent(), fm.horizontalAdvance(text), fm.height());
+    if (ps.backMix == BM_OVERPAINT) p.fillRect(box, ps.backColor);
     p.setPen(ps.color);
     p.drawText(at, text);
     ps.pos = {pptl->x + fm.horizontalAdvance(text), pptl->y};
+    return box.united(fm.boundingRect(text).translated(at));
   });
   return ok ? GPI_OK : GPI_ERROR;
 }
@@ -296,7 +314,9 @@ BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
   if (!prcl) return FALSE;
   return Draw(hps, [&](QPainter& p, PresSpace& ps, int h) {
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.fillRect(ToQt(*prcl, h), Resolve(ps, lColor, true));
+    QRect r = ToQt(*prcl, h);
+    p.fillRect(r, Resolve(ps, lColor, true));
+    return r;
   });
 }
 
@@ -311,6 +331,7 @@ BOOL WinDrawBorder(HPS hps, const RECTL* prcl, LONG cx, LONG cy, LONG clrFore, L
     p.fillRect(QRect(r.left(), r.bottom() - cy + 1, r.width(), cy), fg);
     p.fillRect(QRect(r.left(), r.top(), cx, r.height()), fg);
     p.fillRect(QRect(r.right() - cx + 1, r.top(), cx, r.height()), fg);
+    return r;
   });
 }
 
@@ -363,6 +384,7 @@ LONG WinDrawText(HPS hps, LONG cchText, PCCH lpchText, PRECTL prcl, LONG clrFore
     p.setPen(Resolve(s, clrFore, false));
     p.setClipRect(r, Qt::IntersectClip);
     p.drawText(r, align, text);
+    return r;
   });
   return static_cast<LONG>(used);
 }
@@ -438,6 +460,7 @@ BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const POINTL* 
     }
     if (fl & DBM_INVERT) p.setCompositionMode(QPainter::RasterOp_NotSource);
     p.drawImage(dst, *image, src);
+    return dst;
   });
 }
 

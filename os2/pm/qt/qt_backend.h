@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace pmqt {
@@ -29,8 +30,9 @@ std::shared_ptr<Backing> BackingOf(HWND hwnd);  // nullptr for windows without o
 void AttachBacking(HWND hwnd, std::shared_ptr<Backing> backing);
 void DetachBacking(HWND hwnd);
 
-// Asks the PM thread to show the backing of the window again (any thread).
-void ScheduleUpdate(HWND hwnd);
+// Asks the PM thread to show the backing of the window again (any thread):
+// the part given, or all of it.
+void ScheduleUpdate(HWND hwnd, std::optional<QRect> part = std::nullopt);
 
 QWidget* WidgetOf(HWND hwnd);  // PM thread only
 HWND HwndOf(const QWidget* widget);

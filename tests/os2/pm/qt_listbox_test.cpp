@@ -1,8 +1,11 @@
 // The list box on screen: owner-draw requests for the visible rows only,
 // with the right item, handle and state; a drawer that clears the selected
-// state; selection by mouse through the window procedure.
+// state; selection by mouse through the window procedure; drawing beside
+// the list that leaves it alone.
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 
 #include "controls_fixture.h"
 #include "qt_backend.h"
@@ -91,6 +94,41 @@ TEST_F(ListTest, OwnerDrawRequestsCarryTheVisibleItemsAndTheirState) {
   EXPECT_EQ(Owner().draws.front().idItem, 500);
   EXPECT_EQ(Owner().draws.back().idItem, 509);
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_QUERYTOPINDEX, 0, 0)), 500);
+}
+
+// What a widget was asked to paint.
+struct PaintSpy : QObject {
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+// Drawing on a window outside its paint (the search animation on the dialog)
+// shows where it drew and repaints nothing else: neither the rest of the
+// window nor the list beside the drawing.
+TEST_F(ListTest, DrawingOutsideAPaintRepaintsOnlyWhereItDrew) {
+  HWND list = OwnerDrawnList(100);  // 300 x 202 pixels in a 400 x 300 dialog
+  Pump();
+  PaintSpy spy;
+  QWidget* window = pmqt::WidgetOf(dlg);
+  ASSERT_NE(window, nullptr);
+  window->installEventFilter(&spy);
+  HPS hps = WinGetPS(dlg);
+  ASSERT_NE(hps, 0u);
+  Owner().draws.clear();
+  RECTL beside{350, 250, 370, 270};
+  ASSERT_TRUE(WinFillRect(hps, &beside, CLR_RED));
+  WinReleasePS(hps);
+  Pump();
+  window->removeEventFilter(&spy);
+  const int height = window->height();
+  EXPECT_TRUE(spy.painted.contains(QRect(350, height - 270, 20, 20)));
+  SWP at{};
+  WinQueryWindowPos(list, &at);
+  EXPECT_FALSE(spy.painted.intersects(QRect(at.x, height - at.y - at.cy, at.cx, at.cy)));
+  EXPECT_TRUE(Owner().draws.empty()) << Owner().draws.size() << " rows drawn";
 }
 
 std::vector<ULONG> subclassSaw;
