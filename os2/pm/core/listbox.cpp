@@ -36,9 +36,11 @@ void Notify(HWND hwnd, USHORT code) {
   WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(id, code), MPFROMHWND(hwnd));
 }
 
-void ItemsChanged(ListBoxState& st) {
+// The rows from `first` on changed.
+void ItemsChanged(ListBoxState& st, size_t first = 0) {
+  const size_t top = st.top;
   if (st.top >= st.store.size()) st.top = st.store.size() ? st.store.size() - 1 : 0;
-  if (st.view) st.view->ItemsChanged();
+  if (st.view) st.view->ItemsChanged(first, st.top != top);
 }
 
 void SelectionChanged(ListBoxState& st) {
@@ -103,7 +105,7 @@ bool ListBoxMessage(HWND hwnd, ListBoxState& st, ULONG msg, MPARAM mp1, MPARAM m
         result = MRFROMSHORT(LIT_ERROR);
         return true;
       }
-      ItemsChanged(st);
+      ItemsChanged(st, at);
       result = Index(at);
       return true;
     }
@@ -111,7 +113,7 @@ bool ListBoxMessage(HWND hwnd, ListBoxState& st, ULONG msg, MPARAM mp1, MPARAM m
       if (valid) {
         s.Erase(static_cast<size_t>(index));
         if (st.cursor > static_cast<size_t>(index) && st.cursor) --st.cursor;
-        ItemsChanged(st);
+        ItemsChanged(st, static_cast<size_t>(index));
       }
       result = Index(s.size());
       return true;

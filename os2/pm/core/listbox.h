@@ -15,7 +15,10 @@ namespace pm {
 class ListBoxView {
  public:
   virtual ~ListBoxView() = default;
-  virtual void ItemsChanged() = 0;      // items added, removed or retexted
+  // Items were added, removed or retexted; the rows before `first` are as
+  // they were (0: any row may have changed). topMoved: the top index moved
+  // with them.
+  virtual void ItemsChanged(size_t first, bool topMoved) = 0;
   virtual void SelectionChanged() = 0;  // selection or top index
 };
 
@@ -27,8 +30,9 @@ struct ListBoxState {
   LONG itemWidth = 0;   // extent for horizontal scrolling, 0: the view's width
   ListBoxView* view = nullptr;
   USHORT selectCode = LN_SELECT;
-  bool singleOnly = false;  // a combo box's list: its style bits are no LS_* bits  // a combo box
-                            // tells its owner CBN_LBSELECT
+  // A combo box's list: its style bits are no LS_* bits, and it tells its
+  // owner CBN_LBSELECT.
+  bool singleOnly = false;
 };
 
 // The state of a list box (or of a combo box's list), made on first use.

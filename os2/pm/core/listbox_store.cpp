@@ -1,6 +1,7 @@
 #include "listbox_store.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -55,18 +56,49 @@ int ListBoxStore::Compare(std::string_view a, std::string_view b) {
   return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
 }
 
+namespace {
+
+// Eight bytes folded as Fold folds them, all below 0x80: the bytes from 'A'
+// to 'Z' get 0x20 added, eight at a time (no sum carries into the next
+// byte, as every byte and every constant stays below 0x80).
+uint64_t FoldAsciiWord(uint64_t w) {
+  constexpr uint64_t kEach = 0x0101010101010101ull;
+  const uint64_t fromA = w + kEach * (0x80 - 'A');       // high bit: byte >= 'A'
+  const uint64_t pastZ = w + kEach * (0x80 - 'Z' - 1);   // high bit: byte > 'Z'
+  const uint64_t upper = fromA & ~pastZ & (kEach * 0x80);
+  return w | (upper >> 2);
+}
+
+// Eight bytes in memory order as a number whose first byte weighs most.
+uint64_t BigEndianWord(const unsigned char* bytes) {
+  uint64_t v;
+  std::memcpy(&v, bytes, 8);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+}  // namespace
+
 ListBoxStore::TextHead ListBoxStore::HeadOf(std::string_view text) {
   unsigned char bytes[16] = {};
   const size_t n = std::min<size_t>(text.size(), sizeof bytes);
   std::memcpy(bytes, text.data(), n);
-  for (size_t i = 0; i < n; ++i) bytes[i] = Fold(bytes[i]);
+  uint64_t first, second;
+  std::memcpy(&first, bytes, 8);
+  std::memcpy(&second, bytes + 8, 8);
+  if (((first | second) & 0x8080808080808080ull) == 0) {
+    // ASCII (keys, names, paths: nearly every text) folds eight bytes at a
+    // time; the folded bytes go back in their places, then are read as
+    // big-endian numbers below.
+    first = FoldAsciiWord(first);
+    second = FoldAsciiWord(second);
+    std::memcpy(bytes, &first, 8);
+    std::memcpy(bytes + 8, &second, 8);
+  } else {
+    for (size_t i = 0; i < n; ++i) bytes[i] = Fold(bytes[i]);
+  }
   // Read as big-endian numbers, the first byte weighs most.
-  auto part = [&](size_t from) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < 8; ++i) v = (v << 8) | bytes[from + i];
-    return v;
-  };
-  return TextHead{part(0), part(8)};
+  return TextHead{BigEndianWord(bytes), BigEndianWord(bytes + 8)};
 }
 
 std::pair<size_t, size_t> ListBoxStore::Locate(size_t index) const {

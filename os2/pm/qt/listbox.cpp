@@ -63,29 +63,12 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
     if (state_->view == this) state_->view = nullptr;
   }
 
-  void ItemsChanged() override {
-    if (holding_) {
-      heldChange_ = true;
-      return;
-    }
-    Refresh();
-  }
-  void SelectionChanged() override { Refresh(); }
-
-  // Around an insertion or deletion: the change is held until its index is
-  // known, then the rows in sight are repainted only when it reaches them. A
-  // change below the last row in sight moves the scroll bar alone, so a list
-  // that grows at its end while its first screen is shown paints nothing.
-  void HoldChange() {
-    holding_ = true;
-    heldChange_ = false;
-    topBefore_ = state_->top;
-  }
-  void ReleaseChange(size_t index) {
-    holding_ = false;
-    if (!heldChange_) return;
-    heldChange_ = false;
-    if (isVisible() && state_->top == topBefore_ && index >= state_->top + RowsInSight()) {
+  // Rows changed from `first` on: the rows in sight are repainted only when
+  // the change reaches them. A change below the last row in sight moves the
+  // scroll bar alone, so a list that grows at its end while its first screen
+  // is shown paints nothing.
+  void ItemsChanged(size_t first, bool topMoved) override {
+    if (isVisible() && !topMoved && first >= state_->top + RowsInSight()) {
       // A stream of such changes moves the bar a few times a second, not
       // once per item: repainting the bar for each of them would cost more
       // than the insertions themselves.
@@ -94,6 +77,7 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
     }
     Refresh();
   }
+  void SelectionChanged() override { Refresh(); }
 
   // The row under a point of the viewport (origin top left), or -1.
   LONG RowAtViewportY(int y) {
@@ -299,9 +283,6 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
   std::shared_ptr<pm::ListBoxState> state_;
   std::shared_ptr<Backing> backing_;
   bool syncing_ = false;
-  bool holding_ = false;     // inside HoldChange / ReleaseChange
-  bool heldChange_ = false;  // the items changed meanwhile
-  size_t topBefore_ = 0;
   QTimer scrollSync_;  // a pending scroll-bar update after changes out of sight
   int xOffset_ = 0;
   uint64_t rowsPainted_ = 0;
@@ -346,20 +327,6 @@ MRESULT QtListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_BUTTON1DBLCLK:
       NotifyOwner(hwnd, LN_ENTER);
       return MRFROMLONG(TRUE);
-    case LM_INSERTITEM:
-    case LM_DELETEITEM: {
-      // The state knows its widget: hidden lists that serve as data stores
-      // (thousands of insertions a second during a search) have none, and
-      // need no look into the window registry for it.
-      auto* lw = dynamic_cast<ListBoxWidget*>(pm::ListBoxOf(hwnd)->view);
-      if (!lw) return pm::ListBoxProc(hwnd, msg, mp1, mp2);
-      lw->HoldChange();
-      MRESULT r = pm::ListBoxProc(hwnd, msg, mp1, mp2);
-      // The first index whose row changed: the new item's, or the deleted one's.
-      SHORT at = static_cast<SHORT>(msg == LM_INSERTITEM ? SHORT1FROMMR(r) : SHORT1FROMMP(mp1));
-      lw->ReleaseChange(at < 0 ? 0 : static_cast<size_t>(at));
-      return r;
-    }
     case WM_CHAR: {
       USHORT fs = CHARMSG_FS(mp1);
       if (fs & KC_KEYUP) return MRFROMLONG(FALSE);
