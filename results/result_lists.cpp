@@ -107,11 +107,10 @@ HWND BankList(HWND hwndDialog, int bank, ULONG offset) {
 BOOL FillListBoxesStep(RowInProgress& row, const HitRecord& record, PCSZ line, HWND hwndDialog,
                        SHORT topIndex, SHORT visibleRows, int sortColumn, BOOL ascending,
                        SHORT* result) {
-  HWND visible = BankList(hwndDialog, Bank, kBankVisible);
   const int step = row.stepsDone++;
   if (step == 0) {
     // The row text into the row store.
-    LONG n = ItemCount(visible);
+    LONG n = ItemCount(BankList(hwndDialog, Bank, kBankVisible));
     if (n == 0) {
       nextRowNumber = 1;
       previousPosition = 0;
@@ -140,6 +139,7 @@ BOOL FillListBoxesStep(RowInProgress& row, const HitRecord& record, PCSZ line, H
     return row.positions[i] < 0;
   }
   // The line of the visible list.
+  HWND visible = BankList(hwndDialog, Bank, kBankVisible);
   *result = static_cast<SHORT>(
       SHORT1FROMMR(WinSendMsg(visible, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP((PVOID) " "))));
   if (sortColumn >= kSortDate && sortColumn <= kSortName)

@@ -86,19 +86,24 @@ ListBoxStore::TextHead ListBoxStore::HeadOf(std::string_view text) {
   uint64_t first, second;
   std::memcpy(&first, bytes, 8);
   std::memcpy(&second, bytes + 8, 8);
+  bool whole = false;
   if (((first | second) & 0x8080808080808080ull) == 0) {
     // ASCII (keys, names, paths: nearly every text) folds eight bytes at a
     // time; the folded bytes go back in their places, then are read as
     // big-endian numbers below.
-    first = FoldAsciiWord(first);
-    second = FoldAsciiWord(second);
-    std::memcpy(bytes, &first, 8);
-    std::memcpy(bytes + 8, &second, 8);
+    const uint64_t foldedFirst = FoldAsciiWord(first);
+    const uint64_t foldedSecond = FoldAsciiWord(second);
+    whole = text.size() < sizeof bytes && foldedFirst == first && foldedSecond == second;
+    std::memcpy(bytes, &foldedFirst, 8);
+    std::memcpy(bytes + 8, &foldedSecond, 8);
   } else {
     for (size_t i = 0; i < n; ++i) bytes[i] = Fold(bytes[i]);
   }
   // Read as big-endian numbers, the first byte weighs most.
-  return TextHead{BigEndianWord(bytes), BigEndianWord(bytes + 8)};
+  // The lowest bit, outside the order, says only whether the head is whole.
+  TextHead head{BigEndianWord(bytes), BigEndianWord(bytes + 8) & ~TextHead::kWhole};
+  if (whole) head.low |= TextHead::kWhole;
+  return head;
 }
 
 std::pair<size_t, size_t> ListBoxStore::Locate(size_t index) const {
@@ -219,7 +224,9 @@ ListBoxStore::Place ListBoxStore::SortedPlace(std::string_view text, const TextH
   // when descending). Differing heads decide without the item's text.
   auto before = [&](const Block& b, size_t o) {
     const TextHead& h = b.heads[o];
-    int c = head != h ? (head < h ? -1 : 1) : Compare(text, Item(b, o).text);
+    int c = head != h          ? (head < h ? -1 : 1)
+            : head.BothWhole(h) ? 0
+                                : Compare(text, Item(b, o).text);
     return descending ? c > 0 : c < 0;
   };
   // A list filled by sorted insertion is sorted, so are the last items of its
