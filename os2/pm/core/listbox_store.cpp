@@ -207,7 +207,8 @@ std::pair<size_t, size_t> ListBoxStore::InsertAt(size_t b, size_t o, ListItem it
     for (uint32_t s : tail.slots) tail.selected += items_[s].selected;
     block.selected -= tail.selected;
     blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(b) + 1, std::move(tail));
-    starts_.insert(starts_.begin() + static_cast<ptrdiff_t>(b) + 1, starts_[b] + kBlock);
+    starts_.insert(starts_.begin() + static_cast<ptrdiff_t>(b) + 1,
+                   starts_[b] + static_cast<uint32_t>(kBlock));
     if (o >= kBlock) return {b + 1, o - kBlock};
   }
   return {b, o};

@@ -130,8 +130,9 @@ class ListBoxStore {
   std::vector<uint32_t> freeSlots_;
   std::vector<Block> blocks_;
   // The index of each block's first item: finding an index halves this
-  // small array instead of walking the blocks.
-  std::vector<size_t> starts_;
+  // small array instead of walking the blocks. Every insertion moves the
+  // starts after it: 32-bit starts (kMaxItems fits) move eight at a time.
+  std::vector<uint32_t> starts_;
   size_t size_ = 0;
   size_t selected_ = 0;
 };
