@@ -1,5 +1,6 @@
 #include "mainwin/hit_backlog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -31,8 +32,35 @@ bool storing = false;
 bool callPosted = false;
 
 // Storing while idle hands over to the message loop this often, so that
-// painting and input get their turns however long the backlog.
+// painting, input and timers get their turns however long the backlog and
+// however fast the hits come.
 constexpr auto kStoreSlice = std::chrono::milliseconds(5);
+
+// Hits of a fast walk come a few microseconds apart, less than the thread
+// takes to fall asleep in the toolkit's event loop and to be woken again:
+// with every hit stored, the dialog watches its queue that long for the
+// next one itself. After a message came within it the watch lasts as long
+// as it may again; after a watch in vain it shortens by a quarter, so that
+// a slow search (a text search, a network drive) soon watches only
+// briefly, while the pauses of a fast walk between two directories cannot
+// shorten it for long.
+constexpr std::chrono::nanoseconds kShortestWatch = std::chrono::microseconds(2);
+constexpr std::chrono::nanoseconds kLongestWatch = std::chrono::microseconds(200);
+std::chrono::nanoseconds watch = std::chrono::microseconds(20);
+
+// True when a message came within the watch.
+bool MessageWithinWatch() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + watch;
+  while (!WinQueryQueueStatus(HWND_DESKTOP)) {
+    if (Clock::now() >= until) {
+      watch = std::max(watch - watch / 4, kShortestWatch);
+      return false;
+    }
+  }
+  watch = kLongestWatch;
+  return true;
+}
 
 // Room for one more hit; false when the backlog is at its largest or no
 // memory is left for another hit.
@@ -125,10 +153,15 @@ void StoreHitsWhileIdle(HWND hwnd) {
   if (storing) return;
   storing = true;
   auto until = std::chrono::steady_clock::now() + kStoreSlice;
-  for (unsigned steps = 1; !hits.empty(); ++steps) {
-    if (WinQueryQueueStatus(HWND_DESKTOP) && !TakeWaitingHit(hwnd)) break;
-    if (!hits.empty()) StepOldest(hwnd);
-    if ((steps & 63) == 0 && std::chrono::steady_clock::now() >= until) break;
+  for (unsigned steps = 1;; ++steps) {
+    if (WinQueryQueueStatus(HWND_DESKTOP)) {
+      if (!TakeWaitingHit(hwnd)) break;  // another message: the loop's turn
+    } else if (!hits.empty()) {
+      StepOldest(hwnd);
+    } else if (!MessageWithinWatch()) {
+      break;  // the walk pauses: the loop may sleep
+    }
+    if ((steps & 15) == 0 && std::chrono::steady_clock::now() >= until) break;
   }
   storing = false;
   if (!hits.empty() && !callPosted) callPosted = WinPostMsg(hwnd, WM_NULL, 0, 0);

@@ -103,29 +103,6 @@ bool StartNextListEntry(HWND hwnd) {
   return true;
 }
 
-// Hits of a fast walk come a few microseconds apart, less than the thread
-// takes to fall asleep in the toolkit's event loop and to be woken again: after
-// storing a hit the dialog waits that long for the next message itself. The
-// wait adapts as the slot threads' waits do: it doubles when the next message
-// came within it and halves when it did not, so a slow search (a text search,
-// a network drive) spins only briefly. The toolkit's own events still get
-// their turns: the message loop hands them over at least every few
-// milliseconds, however many messages wait.
-void AwaitNextMessage() {
-  using Clock = std::chrono::steady_clock;
-  constexpr std::chrono::nanoseconds kMinWait = std::chrono::microseconds(2);
-  constexpr std::chrono::nanoseconds kMaxWait = std::chrono::microseconds(200);
-  static std::chrono::nanoseconds budget = std::chrono::microseconds(20);
-  Clock::time_point until = Clock::now() + budget;
-  while (!WinQueryQueueStatus(HWND_DESKTOP)) {
-    if (Clock::now() >= until) {
-      budget = std::max(budget / 2, kMinWait);
-      return;
-    }
-  }
-  budget = std::min(budget * 2, kMaxWait);
-}
-
 }  // namespace
 
 LONG ElapsedTenths(const DATETIME& start, const DATETIME& end) {
@@ -155,7 +132,6 @@ void OnResultLine(HWND hwnd, PHitRecord record, PCSZ line) {
   DosPostEventSem(TrigG);
   TakeHit(hwnd, hit, copy);
   StoreHitsWhileIdle(hwnd);
-  if (!HitsPending()) AwaitNextMessage();
 }
 
 void OnListFull(HWND hwnd) {
