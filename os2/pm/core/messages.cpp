@@ -134,6 +134,7 @@ MRESULT WaitForAnswer(ThreadState& self, ThreadState& target,
       if (targetGone) {
         auto& in = target.inbox;
         in.erase(std::remove(in.begin(), in.end(), item), in.end());
+        target.inboxCount.store(in.size(), std::memory_order_release);
       }
     }
     if (targetGone) return nullptr;
@@ -148,6 +149,7 @@ MRESULT SendAcross(ThreadState& target, const std::shared_ptr<SentItem>& item) {
     std::lock_guard lock(target.m);
     if (target.gone) return nullptr;
     target.inbox.push_back(item);
+    target.inboxCount.store(target.inbox.size(), std::memory_order_release);
   }
   WakeThread(target, true);
   os2layer::AlertThread(target.tid);
@@ -185,12 +187,15 @@ HMQ HmqOf(const ThreadState& ts) { return kHmqBase + ts.tid; }
 void ServeSentMessages() {
   ThreadState& ts = CurrentThread();
   for (;;) {
+    // A message sent after this look wakes the thread, which looks again.
+    if (ts.inboxCount.load(std::memory_order_acquire) == 0) return;
     std::shared_ptr<SentItem> item;
     {
       std::lock_guard lock(ts.m);
       if (ts.inbox.empty()) return;
       item = ts.inbox.front();
       ts.inbox.pop_front();
+      ts.inboxCount.store(ts.inbox.size(), std::memory_order_release);
     }
     MRESULT r = nullptr;
     ++ts.inSend;
@@ -496,6 +501,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
     ts->postedCount.store(0, std::memory_order_release);
     ts->timers.clear();
     pending.swap(ts->inbox);
+    ts->inboxCount.store(0, std::memory_order_release);
   }
   for (auto& item : pending) Answer(*item, nullptr);
   return TRUE;

@@ -36,6 +36,9 @@ struct ThreadState {
   std::mutex m;
   std::condition_variable cv;
   std::deque<std::shared_ptr<SentItem>> inbox;
+  // inbox.size(), written under m: a thread looking for sent messages
+  // (every look at its queue does) finds none without taking the lock.
+  std::atomic<size_t> inboxCount{0};
   int initCount = 0;  // WinInitialize calls not yet ended by WinTerminate
   bool hasQueue = false;
   bool gone = false;  // the queue was destroyed: senders stop waiting
