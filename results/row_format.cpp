@@ -41,8 +41,10 @@ PSZ PutDigits(PSZ at, unsigned value, int width) {
 
 // Appends text to out[at], never past limit - 1 characters.
 size_t Append(PSZ out, size_t at, size_t limit, PCSZ text) {
-  while (*text && at + 1 < limit) out[at++] = *text++;
-  return at;
+  if (at + 1 >= limit) return at;
+  size_t n = strnlen(text, limit - 1 - at);
+  std::memcpy(out + at, text, n);
+  return at + n;
 }
 
 }  // namespace
