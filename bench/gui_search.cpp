@@ -7,9 +7,12 @@
 //
 // A COMMAND given (the command-line search of the same pattern) runs before
 // each search, timed as a whole process with its output discarded, in the
-// environment this program was started with: the two times then come from
-// the same moments of a machine whose speed may drift, and the best of each
-// is printed (best_ns, command_best_ns).
+// environment this program was started with: the two times of a run then
+// come from the same moments of a machine whose speed may drift. Printed:
+// the best of each (best_ns, command_best_ns) and the median of the runs'
+// ratios, search over command (median_ratio). The median of paired runs is
+// the steadier measure: the short command now and then has a run far
+// faster than its others, which a comparison of bests would weigh alone.
 //
 // The drives come from DELVIX_DRIVES (the benchmark tree as T:, see
 // bench/common.sh); the program's own system drive C: and its install source
@@ -286,6 +289,16 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < commandSeconds.size(); ++i)
       std::printf("%s%.3f", i ? " " : "", commandSeconds[i]);
     std::printf(")\ncommand_best_ns %.0f\n", best * 1e9);
+  }
+  if (!commandSeconds.empty() && commandSeconds.size() == seconds.size()) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < seconds.size(); ++i) ratios.push_back(seconds[i] / commandSeconds[i]);
+    std::sort(ratios.begin(), ratios.end());
+    size_t n = ratios.size();
+    double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    std::printf("ratios of the runs:");
+    for (double r : ratios) std::printf(" %.3f", r);
+    std::printf("\nmedian_ratio %.3f\n", median);
   }
   for (const std::string& f : faults) std::fprintf(stderr, "FAIL: %s\n", f.c_str());
   std::fflush(stdout);
