@@ -93,17 +93,14 @@ ListBoxStore::TextHead ListBoxStore::HeadOf(std::string_view text) {
     // big-endian numbers below.
     const uint64_t foldedFirst = FoldAsciiWord(first);
     const uint64_t foldedSecond = FoldAsciiWord(second);
-    whole = text.size() < sizeof bytes && foldedFirst == first && foldedSecond == second;
+    whole = text.size() <= sizeof bytes && foldedFirst == first && foldedSecond == second;
     std::memcpy(bytes, &foldedFirst, 8);
     std::memcpy(bytes + 8, &foldedSecond, 8);
   } else {
     for (size_t i = 0; i < n; ++i) bytes[i] = Fold(bytes[i]);
   }
   // Read as big-endian numbers, the first byte weighs most.
-  // The lowest bit, outside the order, says only whether the head is whole.
-  TextHead head{BigEndianWord(bytes), BigEndianWord(bytes + 8) & ~TextHead::kWhole};
-  if (whole) head.low |= TextHead::kWhole;
-  return head;
+  return TextHead{BigEndianWord(bytes), BigEndianWord(bytes + 8), whole};
 }
 
 std::pair<size_t, size_t> ListBoxStore::Locate(size_t index) const {
@@ -226,7 +223,7 @@ ListBoxStore::Place ListBoxStore::SortedPlace(std::string_view text, const TextH
   auto before = [&](const Block& b, size_t o) {
     const TextHead& h = b.heads[o];
     int c = head != h          ? (head < h ? -1 : 1)
-            : head.BothWhole(h) ? 0
+            : head.whole && h.whole ? 0
                                 : Compare(text, Item(b, o).text);
     return descending ? c > 0 : c < 0;
   };

@@ -76,22 +76,19 @@ class ListBoxStore {
   // heads do; equal heads leave the decision to the texts. Sixteen bytes
   // hold the whole of a date, a time and a zero-padded size key.
   //
-  // The lowest bit of `low` is no text and takes no part in the order: it
-  // is set when the head is the whole text, unchanged by folding (shorter
-  // than sixteen bytes, ASCII without capitals). Two such heads that are
-  // equal are equal texts, so sorted insertion among equal keys (many files
-  // share a date or a size) need not read the texts.
+  // `whole` says that the head is the whole text, unchanged by folding (at
+  // most sixteen bytes, ASCII without capitals); it takes no part in the
+  // order. Two whole heads that are equal are equal texts, so sorted
+  // insertion among equal keys (many files share a date, a time or a size)
+  // need not read the texts.
   struct TextHead {
     uint64_t high = 0, low = 0;
-    static constexpr uint64_t kWhole = 1;
-    bool operator==(const TextHead& o) const {
-      return high == o.high && (low | kWhole) == (o.low | kWhole);
-    }
+    bool whole = false;
+    bool operator==(const TextHead& o) const { return high == o.high && low == o.low; }
     std::strong_ordering operator<=>(const TextHead& o) const {
       if (high != o.high) return high <=> o.high;
-      return (low | kWhole) <=> (o.low | kWhole);
+      return low <=> o.low;
     }
-    bool BothWhole(const TextHead& o) const { return (low & o.low & kWhole) != 0; }
   };
   static TextHead HeadOf(std::string_view text);
   // Where an item goes: its block, its offset there and its index.
