@@ -182,6 +182,24 @@ std::pair<size_t, size_t> ListBoxStore::InsertAt(size_t b, size_t o, ListItem it
     starts_.assign(1, 0);
     b = o = 0;
   }
+  if (b + 1 == blocks_.size() && o == blocks_[b].slots.size() && o >= 2 * kBlock) {
+    // After the last item of a full last block (a list filled in order, a
+    // key larger than all before) a block of its own begins: nothing moves.
+    Block next;
+    next.slots.reserve(2 * kBlock + 1);
+    next.heads.reserve(2 * kBlock + 1);
+    next.slots.push_back(slot);
+    next.heads.push_back(head);
+    next.lastHead = head;
+    if (selected) {
+      next.selected = 1;
+      ++selected_;
+    }
+    blocks_.push_back(std::move(next));
+    starts_.push_back(static_cast<uint32_t>(size_));
+    ++size_;
+    return {b + 1, 0};
+  }
   Block& block = blocks_[b];
   block.slots.insert(block.slots.begin() + static_cast<ptrdiff_t>(o), slot);
   block.heads.insert(block.heads.begin() + static_cast<ptrdiff_t>(o), head);
@@ -201,7 +219,10 @@ std::pair<size_t, size_t> ListBoxStore::InsertAt(size_t b, size_t o, ListItem it
     block.heads.resize(kBlock);
     block.lastHead = block.heads.back();
     tail.lastHead = tail.heads.back();
-    for (uint32_t s : tail.slots) tail.selected += items_[s].selected;
+    // Counting reads every moved item: only a block with selected items
+    // needs it (the lists a search fills have none).
+    if (block.selected)
+      for (uint32_t s : tail.slots) tail.selected += items_[s].selected;
     block.selected -= tail.selected;
     blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(b) + 1, std::move(tail));
     starts_.insert(starts_.begin() + static_cast<ptrdiff_t>(b) + 1,

@@ -211,7 +211,9 @@ TEST_F(ListBoxTest, HiddenListServesAnotherThreadAsADataStore) {
 }
 
 // The block store against a vector: sorted inserts first, then random
-// inserts, erases and selections; catches faults where blocks split or empty.
+// inserts (a share of them after the last item, as a list filled in order
+// gets them), erases and selections; catches faults where blocks split,
+// begin after a full last block or empty.
 TEST(ListBoxStore, MatchesAPlainVectorUnderRandomEdits) {
   pm::ListBoxStore store;
   std::vector<pm::ListItem> model;
@@ -231,7 +233,7 @@ TEST(ListBoxStore, MatchesAPlainVectorUnderRandomEdits) {
   for (int step = 0; step < 20000; ++step) {
     int op = static_cast<int>(rng() % 10);
     if (op < 4 || model.empty()) {
-      size_t at = rng() % (model.size() + 1);
+      size_t at = op < 2 ? model.size() : rng() % (model.size() + 1);
       pm::ListItem item{"r", static_cast<uintptr_t>(100000 + step), false};
       store.Insert(at, item);
       model.insert(model.begin() + static_cast<ptrdiff_t>(at), item);
@@ -244,6 +246,14 @@ TEST(ListBoxStore, MatchesAPlainVectorUnderRandomEdits) {
       bool sel = rng() % 2;
       store.SetSelected(at, sel);
       model[at].selected = sel;
+    }
+    if (step % 1000 == 999) {
+      // The selection as the blocks count it, soon after splits.
+      std::vector<size_t> want, got;
+      for (size_t i = 0; i < model.size(); ++i)
+        if (model[i].selected) want.push_back(i);
+      for (auto i = store.NextSelected(0); i; i = store.NextSelected(*i + 1)) got.push_back(*i);
+      ASSERT_EQ(got, want) << step;
     }
   }
   ASSERT_EQ(store.size(), model.size());
@@ -260,6 +270,8 @@ TEST(ListBoxStore, MatchesAPlainVectorUnderRandomEdits) {
     ++walked;
   }
   EXPECT_EQ(walked, selected);
+  store.ClearSelection();
+  for (size_t i = 0; i < model.size(); ++i) ASSERT_FALSE(store.at(i).selected) << i;
 }
 
 // Sorted insertion decides most comparisons by the folded heads of the
