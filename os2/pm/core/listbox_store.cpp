@@ -63,8 +63,8 @@ namespace {
 // byte, as every byte and every constant stays below 0x80).
 uint64_t FoldAsciiWord(uint64_t w) {
   constexpr uint64_t kEach = 0x0101010101010101ull;
-  const uint64_t fromA = w + kEach * (0x80 - 'A');       // high bit: byte >= 'A'
-  const uint64_t pastZ = w + kEach * (0x80 - 'Z' - 1);   // high bit: byte > 'Z'
+  const uint64_t fromA = w + kEach * (0x80 - 'A');      // high bit: byte >= 'A'
+  const uint64_t pastZ = w + kEach * (0x80 - 'Z' - 1);  // high bit: byte > 'Z'
   const uint64_t upper = fromA & ~pastZ & (kEach * 0x80);
   return w | (upper >> 2);
 }
@@ -240,12 +240,13 @@ ListBoxStore::Place ListBoxStore::SortedPlace(std::string_view text, const TextH
                                               bool descending) const {
   if (blocks_.empty()) return Place{0, 0, 0};
   // "Goes before" the item at offset o of block b: strictly smaller (larger
-  // when descending). Differing heads decide without the item's text.
+  // when descending). Differing heads decide without the item's text, and
+  // so do equal heads that are both whole texts.
   auto before = [&](const Block& b, size_t o) {
     const TextHead& h = b.heads[o];
-    int c = head != h          ? (head < h ? -1 : 1)
+    int c = head != h               ? (head < h ? -1 : 1)
             : head.whole && h.whole ? 0
-                                : Compare(text, Item(b, o).text);
+                                    : Compare(text, Item(b, o).text);
     return descending ? c > 0 : c < 0;
   };
   // A list filled by sorted insertion is sorted, so are the last items of its
