@@ -400,7 +400,10 @@ bool NextMessage(ThreadState& ts, QMSG* out, HWND filter, ULONG first, ULONG las
     ServeSentMessages();
     if (pm) KeepToolkitEventsFlowing(*backend);
     int delay;
-    uint64_t seen = wakeCount.load();  // before the look at the queue
+    // Read before the look at the queue, by a thread that may wait only: a
+    // look that only peeks needs no wake-ups, and the count is written by
+    // every poster (a cache miss for each peek of a stream of messages).
+    uint64_t seen = wait ? wakeCount.load() : 0;
     {
       std::unique_lock lock(ts.m);
       if (TakeLocked(ts, out, filter, first, last, remove)) return true;
