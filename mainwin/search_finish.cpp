@@ -1,8 +1,6 @@
-// The running search seen from the dialog: hits stored one by one while
-// their sender waits, Stop and the forced end after 500 ms, the slot reports
+// The running search seen from the dialog: hits copied from their senders
+// into the backlog, Stop and the forced end after 500 ms, the slot reports
 // and the completion, the dialog's timers and the questions of workers.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
