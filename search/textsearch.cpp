@@ -7,11 +7,10 @@
 // a UTF-8 sequence cut by a block border waits for the rest of its bytes.
 #include "search/textsearch.h"
 
-#include <array>
-#include <mutex>
 #include <string>
 #include <string_view>
 
+#include "search/casefold.h"
 #include "search/fileopen.h"
 #include "search/search_state.h"
 
@@ -21,38 +20,6 @@ constexpr ULONG kBlockSize = 64 * 1024;
 
 // Upper case of the code points below 0x800 (ASCII, Latin, Greek, Cyrillic,
 // ...), computed once: the folding calls it for every byte it reads.
-constexpr ULONG kTableSize = 0x800;
-std::array<ULONG, kTableSize> UpperTable;
-std::once_flag UpperTableOnce;
-
-void BuildUpperTable() {
-  for (ULONG c = 0; c < kTableSize; ++c) UpperTable[c] = ToUpperCase(c, 0);
-}
-
-// Length of a valid UTF-8 sequence at s (n bytes available), 0 when the bytes
-// do not start one, -1 when the sequence may complete with more bytes.
-int Utf8Length(const UCHAR* s, size_t n, ULONG& cp) {
-  UCHAR lead = s[0];
-  int len;
-  ULONG min;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2, cp = lead & 0x1F, min = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3, cp = lead & 0x0F, min = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4, cp = lead & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  for (int i = 1; i < len; ++i) {
-    if (static_cast<size_t>(i) >= n) return -1;
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
 void AppendUtf8(std::string& out, ULONG cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -90,7 +57,7 @@ size_t FoldAppend(const UCHAR* in, size_t n, bool final, std::string& out) {
       ++i;
       continue;
     }
-    AppendUtf8(out, cp < kTableSize ? UpperTable[cp] : ToUpperCase(cp, 0));
+    AppendUtf8(out, UpperCodePoint(cp));
     i += static_cast<size_t>(len);
   }
   return 0;
@@ -112,8 +79,6 @@ ULONG ToUpperCase(ULONG c, ULONG codePage) {
 LONG TextInFile(PCSZ path, LONG ignoreCase) {
   HFILE hf = SearchFileOpen(path);
   if (hf == 0) return 0;
-
-  std::call_once(UpperTableOnce, BuildUpperTable);
   std::string needle;
   if (ignoreCase) {
     FoldAppend(reinterpret_cast<const UCHAR*>(SearchText),

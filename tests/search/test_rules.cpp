@@ -46,7 +46,25 @@ TEST(SearchPatterns, MatchAsTheStarsAllow) {
       {"a^b*", "a^bc", 1},
       {"*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaa", 0},
       {"*ab*ab", "xabyabab", 1},
-      {"\xC3\xA4*", "\xC3\x84x", 0},  // national letters compare exactly
+      {"\xC3\xA4rger*", "\xC3\x84rger.txt", 1},  // national letters fold as path names do
+      {"\xC3\xA9"
+       "cole*",
+       "\xC3\x89"
+       "COLE.md",
+       1},
+      {"?.txt", "\xC3\xA4.txt", 1},  // '?' is one character, not one byte
+      {"??.txt", "\xC3\xA4.txt", 0},
+      {"*?", "\xE2\x82\xAC", 1},
+      {"a?c",
+       "a\xFF"
+       "c",
+       1},  // a byte that is not UTF-8 is a character
+      {"a\xFE"
+       "c",
+       "a\xFF"
+       "c",
+       0},  // and compares exactly
+      {"\xC3\xA4", "\xC3", 0},
       {"*?", "", 0},
       {"*", "", 1},
   };
@@ -55,12 +73,16 @@ TEST(SearchPatterns, MatchAsTheStarsAllow) {
         << "pattern '" << c.pattern << "' name '" << c.name << "'";
 }
 
-TEST(SearchPatterns, OverlongPatternCountsAsMatch) {
+TEST(SearchPatterns, OverlongPatternMatchesNothingAndIsNamed) {
   std::string p259(259, 'q'), p260(260, 'q');
   EXPECT_EQ(MatchFilter(p259.c_str(), 259, "name"), 0);
   EXPECT_EQ(MatchFilter(p260.c_str(), 260, "name"), -1);
-  EXPECT_EQ(MatchMultiFilter(p260.c_str(), "name"), 1);
-  EXPECT_EQ(MatchMultiFilter((p260 + ";x").c_str(), "name"), 1);
+  EXPECT_EQ(MatchMultiFilter(p260.c_str(), "name"), 0);
+  EXPECT_EQ(MatchMultiFilter((p260 + ";na*").c_str(), "name"), 1)
+      << "the other patterns still count";
+  EXPECT_EQ(PatternTooLong(p259.c_str()), 0);
+  EXPECT_EQ(PatternTooLong(("*.c;" + p260).c_str()), 1);
+  EXPECT_EQ(PatternTooLong((p259 + ";" + p259).c_str()), 0);
 }
 
 TEST(SearchPatterns, MystrcspnTakesLeftmostOccurrence) {
@@ -71,6 +93,9 @@ TEST(SearchPatterns, MystrcspnTakesLeftmostOccurrence) {
   EXPECT_EQ(pos, 6u);
   EXPECT_EQ(mystrcspn("xAbyab", "a?", 2, &pos), 0);
   EXPECT_EQ(pos, 6u);  // unchanged when not found
+  pos = 0;
+  EXPECT_EQ(mystrcspn("x\xC3\xA4yb", "?y", 2, &pos), 1) << "'?' takes a whole character";
+  EXPECT_EQ(pos, 4u);
 }
 
 TEST(SearchPatterns, StristrIsCaseBlindAndNeverFindsEmpty) {
