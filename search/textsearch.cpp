@@ -79,6 +79,14 @@ ULONG ToUpperCase(ULONG c, ULONG codePage) {
 LONG TextInFile(PCSZ path, LONG ignoreCase) {
   HFILE hf = SearchFileOpen(path);
   if (hf == 0) return 0;
+  // Only regular files are read: a FIFO, a device or a link to one would
+  // block the search or never end (/dev/zero).
+  ULONG type = HANDTYPE_DEVICE, attr = 0;
+  if (DosQueryHType(hf, &type, &attr) != NO_ERROR || type != HANDTYPE_FILE) {
+    LFileClose(hf);
+    return 0;
+  }
+
   std::string needle;
   if (ignoreCase) {
     FoldAppend(reinterpret_cast<const UCHAR*>(SearchText),

@@ -348,6 +348,25 @@ APIRET DosSetFileSizeL(HFILE hFile, LONGLONG cbSize) {
   return Guarded([&] { return SetSize(hFile, cbSize); });
 }
 
+APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr) {
+  return Guarded([&]() -> APIRET {
+    if (pType == nullptr || pAttr == nullptr) return ERROR_INVALID_PARAMETER;
+    auto f = LookupHandle(hFile);
+    if (!f) return ERROR_INVALID_HANDLE;
+    *pAttr = 0;
+    if (f->fd < 0) {  // the layer's own devices (NUL, CD-ROM, ...)
+      *pType = HANDTYPE_DEVICE;
+      return NO_ERROR;
+    }
+    struct stat st;
+    if (fstat(f->fd, &st) != 0) return Errno();
+    *pType = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? HANDTYPE_PIPE
+             : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? HANDTYPE_DEVICE
+                                                          : HANDTYPE_FILE;
+    return NO_ERROR;
+  });
+}
+
 APIRET DosResetBuffer(HFILE hFile) {
   return Guarded([&]() -> APIRET {
     // 0xFFFF flushes every file of the process.

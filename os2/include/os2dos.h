@@ -250,6 +250,13 @@ APIRET DosSetFilePtrL(HFILE hFile, LONGLONG ib, ULONG method, PLONGLONG ibActual
 APIRET DosSetFileSize(HFILE hFile, ULONG cbSize);
 APIRET DosSetFileSizeL(HFILE hFile, LONGLONG cbSize);
 APIRET DosResetBuffer(HFILE hFile);
+// What a handle refers to: HANDTYPE_FILE for a regular file, HANDTYPE_DEVICE
+// for a character or block device, HANDTYPE_PIPE for a pipe or FIFO; the
+// device attribute word is 0 here.
+#define HANDTYPE_FILE 0x0000
+#define HANDTYPE_DEVICE 0x0001
+#define HANDTYPE_PIPE 0x0002
+APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr);
 APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf);
 APIRET DosSetFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf);
 APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf);
