@@ -1,18 +1,10 @@
-#include "search/fileopen.h"
-#include "search/search_state.h"
+// The true size of a file that a 32-bit listing reports as 1 (2 GiB or more),
+// taken from the file's information by path: no open, so a file the user may
+// not read still gets its size.
 #include "search/walker.h"
 
 LONGLONG GetFileSizeL(PCSZ path) {
-  HFILE hf = SearchFileOpen(path);
-  if (hf == 0) return FILESIZE_FAILED;
-  LONGLONG size = FILESIZE_FAILED;
-  if (lfsupport) {
-    FILESTATUS3L fs{};
-    if (DosQueryFileInfo(hf, FIL_STANDARDL, &fs, sizeof fs) == NO_ERROR) size = fs.cbFile;
-  } else {
-    FILESTATUS3 fs{};
-    if (DosQueryFileInfo(hf, FIL_STANDARD, &fs, sizeof fs) == NO_ERROR) size = fs.cbFile;
-  }
-  DosClose(hf);
-  return size;
+  FILESTATUS3L fs{};
+  if (DosQueryPathInfo(path, FIL_STANDARDL, &fs, sizeof fs) != NO_ERROR) return FILESIZE_FAILED;
+  return fs.cbFile;
 }

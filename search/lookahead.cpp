@@ -106,6 +106,9 @@ bool PassesContentTests(PCSZ fullPath, LONG ignoreCase) {
   if (TriEA != TRI_ANY) {
     ULONG rc = 0;
     LONG r = IsEAinFilePresent(&rc, lfsupport, fullPath, EAName);
+    // A file whose attributes cannot be read is no hit either way: "absent"
+    // would otherwise list every unreadable file.
+    if (rc != NO_ERROR) return false;
     if (TriEA == TRI_CLEAR) r = !r;
     if (!r) return false;
   }

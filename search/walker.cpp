@@ -116,7 +116,10 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
       if (rec.attrFile & FILE_DIRECTORY) continue;
       CHAR line[RESULTLINE_SIZE];
       if (!FormatPath(line, "%s%s", dirPath, rec.achName)) continue;  // beyond the limit
-      if (lfsupport && rec.cbFile == 1) rec.cbFile = GetFileSizeL(line);
+      if (lfsupport && rec.cbFile == 1) {
+        LONGLONG size = GetFileSizeL(line);
+        if (size != FILESIZE_FAILED) rec.cbFile = size;  // else the listing's size stands
+      }
       if ((Enables & SCF_ZIP) && isarchieve(rec.achName)) {
         if (LookaheadFlush(slot, hwnd)) return 1;  // archive hits follow the files before
         PutAccessInfo(findPath, slot);

@@ -1,6 +1,9 @@
 // The text-in-file search and the extended-attribute tests on fixture files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <os2.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -11,6 +14,7 @@
 #include "search/eatest.h"
 #include "search/search_state.h"
 #include "search/textsearch.h"
+#include "search/walker.h"
 
 namespace {
 
@@ -195,6 +199,53 @@ TEST_F(SearchContent, OpenFailureAsksTheReceiver) {
   EXPECT_TRUE(run.hits.empty());
   ASSERT_EQ(run.questions.size(), 1u);
   EXPECT_NE(run.questions[0].find("C:\\locked.txt"), std::string::npos) << run.questions[0];
+}
+
+// Only regular files are read for a text: a FIFO with a writer that never
+// writes and a link to an endless device would hold the search forever.
+TEST_F(SearchContent, TextSearchSkipsFifosAndDevices) {
+  MakeFile("c/plain.txt", "the NEEDLE42");
+  ASSERT_EQ(mkfifo(Host("c/pipe.txt").c_str(), 0600), 0);
+  int reader = open(Host("c/pipe.txt").c_str(), O_RDONLY | O_NONBLOCK);
+  int writer = open(Host("c/pipe.txt").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(symlink("/dev/zero", Host("c/zero.txt").c_str()), 0);
+  std::strcpy(SearchText, "NEEDLE42");
+  EXPECT_EQ(TextInFile("C:\\pipe.txt", 0), 0);
+  EXPECT_EQ(TextInFile("C:\\zero.txt", 1), 0);
+  SearchSetup setup;
+  setup.drives[0] = "C";
+  SearchRun run = RunSearchSlots(setup);
+  close(writer);
+  close(reader);
+  EXPECT_FALSE(run.timedOut);
+  ASSERT_EQ(run.hits.size(), 1u);
+  EXPECT_EQ(run.hits[0].line, "C:\\plain.txt");
+}
+
+// A file held with deny-read by another open: its attributes cannot be read,
+// so it is an error and no hit for "present" and "absent" alike, and its
+// large size still comes from its information.
+TEST_F(SearchContent, UnreadableFileIsNoEaHitAndKeepsItsSize) {
+  MakeFile("c/locked.txt", "x");
+  MakeFile("c/free.txt", "x");
+  ASSERT_EQ(truncate(Host("c/locked.txt").c_str(), (off_t{2} << 30) + 5), 0);
+  HFILE hf = 0;
+  ULONG action = 0;
+  ASSERT_EQ(DosOpen("C:\\locked.txt", &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                    OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_READWRITE, nullptr),
+            NO_ERROR);
+  EXPECT_EQ(GetFileSizeL("C:\\locked.txt"), (LONGLONG{2} << 30) + 5);
+  SearchSetup setup;
+  setup.drives[0] = "C";
+  for (BYTE tri : {TRI_SET, TRI_CLEAR}) {
+    TriEA = tri;
+    SearchRun run = RunSearchSlots(setup);
+    for (const Hit& h : run.hits) EXPECT_NE(h.line, "C:\\locked.txt") << "TriEA " << int(tri);
+    EXPECT_EQ(run.hits.size(), tri == TRI_CLEAR ? 1u : 0u);
+    EXPECT_EQ(run.questions.size(), 1u) << "the unreadable file is reported, TriEA " << int(tri);
+  }
+  DosClose(hf);
 }
 
 }  // namespace
