@@ -40,13 +40,10 @@ HFILE MyLFilRW(PCSZ name, PULONG rc, ULONG replace) {
     if (code == NO_ERROR && hf == 0)
       code = OpenL(name, hf, OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_FAIL_IF_EXISTS, kWriteMode);
   } else {
-    HDIR hdir = HDIR_CREATE;
-    FILEFINDBUF3 fb;
-    ULONG count = 1;
-    code = DosFindFirst(name, &hdir,
-                        FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FILE_READONLY | FILE_ARCHIVED,
-                        &fb, sizeof fb, &count, FIL_STANDARD);
-    if (code == NO_ERROR) DosFindClose(hdir);
+    // The name is looked up as it stands: a listing would take '?' and '*'
+    // as wildcards and find another file.
+    FILESTATUS3 fs{};
+    code = DosQueryPathInfo(name, FIL_STANDARD, &fs, sizeof fs);
     if (code == NO_ERROR) {
       code = ERROR_ACCESS_DENIED;  // an existing target, also a directory
     } else if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) {

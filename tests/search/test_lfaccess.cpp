@@ -92,6 +92,11 @@ TEST_F(SearchLfaccess, OpenCopyTarget) {
     EXPECT_EQ(rc, static_cast<ULONG>(ERROR_ACCESS_DENIED)) << name;
   }
   EXPECT_EQ(ReadFile("c/existing.txt"), "keep me");
+  // The existence test takes the name as it stands, not as a wildcard.
+  MakeFile("c/qXmark.txt", "other");
+  EXPECT_EQ(MyLFilRW("C:\\q?mark.txt", &rc, 0), 0u);
+  EXPECT_NE(rc, static_cast<ULONG>(ERROR_ACCESS_DENIED)) << "no other file counts as the target";
+  EXPECT_EQ(ReadFile("c/qXmark.txt"), "other");
 
   EXPECT_EQ(MyLFilRW("C:\\nodir\\new.txt", &rc, 0), 0u);
   EXPECT_EQ(rc, static_cast<ULONG>(ERROR_PATH_NOT_FOUND));
