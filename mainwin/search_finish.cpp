@@ -32,7 +32,7 @@ namespace {
 
 constexpr ULONG kStrFullIdle = 1028;
 constexpr ULONG kStrListFull = 1003;
-constexpr ULONG kStrWatchdog = 1133;
+constexpr ULONG kStrWatchdog = 1185;  // "still reading a large or slow file"
 constexpr ULONG kStrMediaGone = 1073;
 constexpr ULONG kFatalWatchdogSlot = 2938;
 constexpr USHORT kMenuActions = 101;

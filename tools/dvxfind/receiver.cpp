@@ -127,7 +127,7 @@ MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             WinStopTimer(R.hab, hwnd, TID_WATCHDOG);  // one report per search
             if (!CancelFlag) {
               std::fflush(stdout);
-              std::fprintf(stderr, "dvxfind: %s %i\n'%s'\n", GetMsgString(1133),
+              std::fprintf(stderr, "dvxfind: %s %i\n'%s'\n", GetMsgString(1185),
                            static_cast<int>(slot + 1), GetAccessInfo(slot));
             }
           }
