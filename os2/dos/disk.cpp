@@ -97,4 +97,25 @@ APIRET DosSetCurrentDir(PCSZ pszDir) {
   return NO_ERROR;
 }
 
+APIRET DosQueryHostPath(PCSZ pszOs2Path, PSZ pszHostPath, ULONG cbHostPath) {
+  os2layer::CheckPoint();
+  if (!pszOs2Path || !pszHostPath || cbHostPath == 0) return ERROR_INVALID_PARAMETER;
+  std::string host;
+  if (APIRET rc = os2layer::HostPathFromOs2(pszOs2Path, os2layer::Lookup::Existing, host))
+    return rc;
+  if (host.size() >= cbHostPath) return ERROR_BUFFER_OVERFLOW;
+  std::memcpy(pszHostPath, host.c_str(), host.size() + 1);
+  return NO_ERROR;
+}
+
+APIRET DosQueryOs2Path(PCSZ pszHostPath, PSZ pszOs2Path, ULONG cbOs2Path) {
+  os2layer::CheckPoint();
+  if (!pszHostPath || !pszOs2Path || cbOs2Path == 0) return ERROR_INVALID_PARAMETER;
+  std::string os2;
+  if (APIRET rc = os2layer::Os2PathFromHost(pszHostPath, os2)) return rc;
+  if (os2.size() >= cbOs2Path) return ERROR_BUFFER_OVERFLOW;
+  std::memcpy(pszOs2Path, os2.c_str(), os2.size() + 1);
+  return NO_ERROR;
+}
+
 }  // extern "C"

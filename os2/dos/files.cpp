@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <os2layer.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -363,6 +364,10 @@ APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr) {
     *pType = S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? HANDTYPE_PIPE
              : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? HANDTYPE_DEVICE
                                                           : HANDTYPE_FILE;
+    if (S_ISCHR(st.st_mode)) {
+      if (isatty(f->fd)) *pAttr |= HANDATTR_CONSOLE;
+      if (major(st.st_rdev) == 1 && minor(st.st_rdev) == 3) *pAttr |= HANDATTR_NUL;
+    }
     return NO_ERROR;
   });
 }

@@ -251,11 +251,14 @@ APIRET DosSetFileSize(HFILE hFile, ULONG cbSize);
 APIRET DosSetFileSizeL(HFILE hFile, LONGLONG cbSize);
 APIRET DosResetBuffer(HFILE hFile);
 // What a handle refers to: HANDTYPE_FILE for a regular file, HANDTYPE_DEVICE
-// for a character or block device, HANDTYPE_PIPE for a pipe or FIFO; the
-// device attribute word is 0 here.
+// for a character or block device, HANDTYPE_PIPE for a pipe or FIFO. For a
+// device the attribute word tells a terminal (HANDATTR_CONSOLE) and the null
+// device (HANDATTR_NUL); it is 0 otherwise.
 #define HANDTYPE_FILE 0x0000
 #define HANDTYPE_DEVICE 0x0001
 #define HANDTYPE_PIPE 0x0002
+#define HANDATTR_CONSOLE 0x0003
+#define HANDATTR_NUL 0x0004
 APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr);
 APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf);
 APIRET DosSetFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf);
@@ -282,6 +285,13 @@ APIRET DosQueryCurrentDisk(PULONG pdisknum, PULONG plogical);
 APIRET DosSetDefaultDisk(ULONG disknum);
 APIRET DosQueryCurrentDir(ULONG disknum, PBYTE pBuf, PULONG pcbBuf);
 APIRET DosSetCurrentDir(PCSZ pszDir);
+// The layer's translation between an OS/2 path and the host path it names,
+// for tools that show host paths. DosQueryHostPath looks every component up
+// (case-insensitively) and fails as a file lookup would; DosQueryOs2Path takes
+// the drive whose root holds the path. Both answer ERROR_BUFFER_OVERFLOW when
+// the result does not fit the buffer.
+APIRET DosQueryHostPath(PCSZ pszOs2Path, PSZ pszHostPath, ULONG cbHostPath);
+APIRET DosQueryOs2Path(PCSZ pszHostPath, PSZ pszOs2Path, ULONG cbOs2Path);
 
 // ---------------------------------------------------------------------------
 // File systems and devices
