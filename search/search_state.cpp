@@ -7,6 +7,7 @@ BYTE TriHidden = TRI_ANY;
 BYTE TriSystem = TRI_ANY;
 BYTE TriArchive = TRI_ANY;
 BYTE TriEA = TRI_ANY;
+ULONG EnterHiddenDirs = 0;
 CHAR SearchText[SEARCHTEXT_SIZE] = "";
 CHAR EAName[EANAME_SIZE] = "";
 LONGLONG MinSize = SIZE_NO_BOUND;

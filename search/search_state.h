@@ -19,6 +19,9 @@ extern CHAR EAName[EANAME_SIZE];
 extern LONGLONG MinSize;
 extern LONGLONG MaxSize;
 extern ULONG lfsupport;  // the large-file library is bound
+// 1: the walker also enters hidden and dot directories (dvxfind -H); the
+// search dialog leaves it 0.
+extern ULONG EnterHiddenDirs;
 
 extern HMTX hmtx;    // one hit in flight
 extern HEV TrigG;    // the receiver has stored the hit

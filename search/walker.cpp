@@ -151,12 +151,15 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
     FindHandle find;
     FILEFINDBUF3 fb;
     ULONG count = 1;
-    APIRET rc = DosFindFirst(findPath, &find.hdir, MUST_HAVE_DIRECTORY | FILE_DIRECTORY, &fb,
-                             sizeof fb, &count, FIL_STANDARD);
+    const ULONG hidden = EnterHiddenDirs ? FILE_HIDDEN | FILE_SYSTEM : 0;
+    APIRET rc = DosFindFirst(findPath, &find.hdir, MUST_HAVE_DIRECTORY | FILE_DIRECTORY | hidden,
+                             &fb, sizeof fb, &count, FIL_STANDARD);
     find.open = rc == NO_ERROR;
     for (; rc == NO_ERROR && count == 1;
          count = 1, rc = DosFindNext(find.hdir, &fb, sizeof fb, &count)) {
-      if (fb.achName[0] == '.') continue;  // ".", ".." and dot directories
+      if (fb.achName[0] == '.' && (!EnterHiddenDirs || fb.achName[1] == '\0' ||
+                                   (fb.achName[1] == '.' && fb.achName[2] == '\0')))
+        continue;  // ".", ".." and, unless asked for, dot directories
       const size_t nameLen = std::strlen(fb.achName);
       // The child's listing "X:\dir\name\*.*" must fit the platform limit.
       const size_t childLen = atRoot ? nameLen : dirLen + 1 + nameLen;
