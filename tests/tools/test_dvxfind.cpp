@@ -44,8 +44,10 @@ class Dvxfind : public LayerFixture {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, (root + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    posix_spawn_file_actions_addopen(
+        &fa, 1, stdoutPath.empty() ? (root + "/out").c_str() : stdoutPath.c_str(),
+        O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
     posix_spawn_file_actions_addopen(&fa, 2, (root + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t pid = -1;
@@ -108,6 +110,8 @@ class Dvxfind : public LayerFixture {
   }
 
   const std::string kHostile = "-n 'q' \"d\" $x;%y% *? \xC3\xBC.txt";
+  std::string cwd;         // the tool's current directory; empty: the test's
+  std::string stdoutPath;  // where its output goes; empty: root/out
 };
 
 using Lines = std::vector<std::string>;
@@ -204,7 +208,7 @@ TEST_F(Dvxfind, ArchiveMembers) {
       {{"--only-zip", "-t", "FROM INSIDE", "C:\\*"}, {member}},
       {{"--only-zip", "-t", "nowhere", "C:\\*"}, {}},
       {{"--zip", "--no-subdirs", "C:\\*.txt"}, {}},  // the archive lies below the root
-      {{"--host", "--only-zip", "C:\\*.txt"}, {Host("c/A/B.ZIP") + "/docs/read me.txt"}},
+      {{"--host", "--only-zip", "C:\\*.txt"}, {Host("c/A/B.ZIP") + "//docs/read me.txt"}},
       {{"--long", "--only-zip", "C:\\*.txt"},
        {"03/02/2001\t04:05\t              17\t" + member + "\tz "}},
   };
@@ -220,9 +224,11 @@ TEST_F(Dvxfind, ArchiveMembers) {
 
 TEST_F(Dvxfind, UsageAndStartErrors) {
   MakeTree();
+  UseDrives("C={root}/c,boot;D={root}/d;E={root}/e,type=cdrom,media=0");
+  MakeDir("e");
   struct {
     std::vector<std::string> args;
-    const char* stderrPart;
+    std::string stderrPart;
   } cases[] = {
       {{}, "PATTERN"},
       {{"--bogus", "*"}, "unknown option"},
@@ -235,8 +241,22 @@ TEST_F(Dvxfind, UsageAndStartErrors) {
       {{"a:b:*.txt"}, "drive separator"},
       {{"C:\\A;B\\*.txt"}, "separated by ';'"},
       {{"c:"}, "empty"},
-      {{"q:*.txt"}, "drive"},
-      {{"one", "two"}, "only one"},
+      {{"q:*.txt"}, "drive Q: does not exist"},
+      {{"e:*.txt"}, "drive E: has no medium"},
+      {{"one", "two", "three"}, "only one"},
+      {{"*.txt", root + "/c/nowhere"}, "'" + root + "/c/nowhere' does not exist"},
+      {{root + "/c/DATA/a.txt/*.txt"}, "is not a directory"},
+      {{"C:\\NOWHERE\\*.txt"}, "C:\\NOWHERE' does not exist"},
+      {{"*.txt", "Q:\\"}, "drive Q: does not exist"},
+      {{"C:*.txt", root}, "DIRECTORY does not go"},
+      {{"--min", "2K", "--max", "1K", "*"}, "--min is above --max"},
+      {{"--after", "2024-05-02", "--before", "2024-05-01", "*"}, "--after is later"},
+      {{";;"}, "only ';'"},
+      {{"C:\\" + std::string(260, 'q')}, "at most 259"},
+      {{"C:" + std::string(140, 'q') + ";" + std::string(140, 'r')}, "at most 262"},
+      {{"--text=" + std::string(60, 'x'), "*"}, "59"},
+      {{"--zip=yes", "*"}, "takes no value"},
+      {{"-x", "*"}, "unknown option -x"},
   };
   for (const auto& c : cases) {
     ToolRun r = Run(c.args);
@@ -248,6 +268,73 @@ TEST_F(Dvxfind, UsageAndStartErrors) {
   ToolRun help = Run({"--help"});
   EXPECT_EQ(help.rc, 0);
   EXPECT_NE(help.out.find("--only-zip"), std::string::npos);
+  EXPECT_NE(help.out.find("not entered unless -H"), std::string::npos);
+  ToolRun version = Run({"--version"});
+  EXPECT_EQ(version.rc, 0);
+  EXPECT_EQ(version.out.rfind("dvxfind (Delvix) ", 0), 0u) << version.out;
+}
+
+// Where a pattern starts and how its hits print: drive patterns in OS/2
+// form, host patterns as host paths, relative ones below the current
+// directory and relative to it; --host and --os2 force a form.
+TEST_F(Dvxfind, StartsAndOutputForms) {
+  MakeTree();
+  MakeFile("c/DATA/.dot/in.txt", "d");
+  MakeFile("c/DATA/sub/deeper/d.txt", "d");
+  cwd = Host("c/DATA");
+  const std::string data = Host("c/DATA");
+  struct {
+    std::vector<std::string> args;
+    Lines expected;
+  } cases[] = {
+      {{"--no-subdirs", "*.TXT"}, {".hidden.txt", "a.txt", "b.TXT", "ro.txt", kHostile}},
+      {{"sub/*.txt"}, {"sub/c.txt", "sub/deeper/d.txt"}},
+      {{"sub\\*.txt"}, {"sub/c.txt", "sub/deeper/d.txt"}},
+      {{"*.txt", "sub"}, {"sub/c.txt", "sub/deeper/d.txt"}},
+      {{"*.txt", "./sub/deeper/.."}, {"sub/c.txt", "sub/deeper/d.txt"}},
+      {{"d.txt", data}, {data + "/sub/deeper/d.txt"}},
+      {{data + "/sub/*.txt"}, {data + "/sub/c.txt", data + "/sub/deeper/d.txt"}},
+      {{"--os2", "sub/*.txt"}, {"C:\\DATA\\sub\\c.txt", "C:\\DATA\\sub\\deeper\\d.txt"}},
+      {{"C:/DATA/sub/deeper/*.txt"}, {"C:\\DATA\\sub\\deeper\\d.txt"}},
+      {{"--host", "C:\\DATA\\sub\\deeper\\*"}, {data + "/sub/deeper/d.txt"}},
+      {{"*.txt", "C:\\DATA\\sub\\deeper"}, {"C:\\DATA\\sub\\deeper\\d.txt"}},
+      {{"in.txt"}, {}},                     // dot directories are not entered ...
+      {{"-H", "in.txt"}, {".dot/in.txt"}},  // ... unless asked for
+      {{"--only-zip", "*.dat"}, {"pack.zip//inner.dat"}},
+      {{"--host", "--only-zip", "C:\\*.dat"}, {data + "/pack.zip//inner.dat"}},
+  };
+  for (const auto& c : cases) {
+    ToolRun r = Run(c.args);
+    Lines expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(r.lines, expected) << ::testing::PrintToString(c.args) << "\nstderr: " << r.err;
+    EXPECT_EQ(r.rc, expected.empty() ? 1 : 0) << ::testing::PrintToString(c.args);
+  }
+}
+
+// Option forms as getopt takes them, NUL-ended output and a failing output.
+TEST_F(Dvxfind, OptionFormsPrint0AndWriteErrors) {
+  MakeTree();
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"-st", "hello", "C:\\DATA\\*"},
+           {"-s", "--text=hello", "C:\\DATA\\*"},
+           {"-sthello", "C:\\DATA\\*"},
+           {"--case-sensitive", "--text", "hello", "--", "C:\\DATA\\*"}}) {
+    ToolRun r = Run(args);
+    EXPECT_EQ(r.lines, Lines{"C:\\DATA\\a.txt"}) << ::testing::PrintToString(args) << r.err;
+  }
+  ToolRun r = Run({"-0", "--no-subdirs", "C:\\DATA\\?.t*"});
+  std::vector<std::string> paths;
+  for (size_t at = 0, end; (end = r.out.find('\0', at)) != std::string::npos; at = end + 1)
+    paths.push_back(r.out.substr(at, end - at));
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (Lines{"C:\\DATA\\a.txt", "C:\\DATA\\b.TXT"})) << r.out;
+  EXPECT_EQ(r.out.find('\n'), std::string::npos);
+
+  stdoutPath = "/dev/full";
+  r = Run({"C:\\DATA\\*"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("could not be written"), std::string::npos) << r.err;
 }
 
 TEST_F(Dvxfind, EnvironmentPathListSearchesEachDirectory) {
@@ -276,7 +363,7 @@ TEST_F(Dvxfind, CtrlCStopsTheSearch) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   kill(pid, SIGINT);
   ToolRun r = Collect(pid);
-  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.rc, 130) << r.err;
   EXPECT_LT(r.lines.size(), 15000u) << "stopped before the walk ended";
   EXPECT_GT(r.lines.size(), 0u);
 }

@@ -1,13 +1,19 @@
 #include "envlist.h"
 
 #include <os2.h>
-#include <os2layer.h>
 
-bool ExpandEnvPattern(const std::string& text, EnvPathList& list, std::string& filter) {
+#include "settings/lang_text.h"
+#include "settings/path_lists.h"
+
+bool ExpandEnvPattern(const std::string& text, EnvPathList& list, std::string& filter,
+                      std::string& error) {
   filter.clear();
   list = EnvPathList{};
   size_t i = text.find_first_not_of('%');
-  if (i == std::string::npos) return false;
+  if (i == std::string::npos) {
+    error = "the pattern names no environment variable";
+    return false;
+  }
   size_t end = text.find('%', i);
   std::string name = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
   if (end != std::string::npos) {
@@ -18,10 +24,13 @@ bool ExpandEnvPattern(const std::string& text, EnvPathList& list, std::string& f
     }
   }
   if (name == "LIBPATH") {
-    for (const std::string& dir : os2layer::ConfigLibPath()) {
-      if (!list.value.empty()) list.value += ';';
-      list.value += dir;
+    // The same reading of CONFIG.SYS's LIBPATH statement as the name field's.
+    CHAR libpath[kPathListSize] = "";
+    if (GetLibPath(libpath) != 0) {
+      error = GetMsgString(1130);
+      return false;
     }
+    list.value = libpath;
   } else {
     PCSZ value = nullptr;
     if (DosScanEnv(name.c_str(), &value) == NO_ERROR && value) list.value = value;

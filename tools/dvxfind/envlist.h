@@ -12,8 +12,10 @@ struct EnvPathList {
 
 // Splits "%NAME%pattern" into the variable's value (LIBPATH: the CONFIG.SYS
 // statement) and the pattern (one leading backslash dropped; "*" becomes
-// "*.*"). false when the text names no variable.
-bool ExpandEnvPattern(const std::string& text, EnvPathList& list, std::string& filter);
+// "*.*"). false with a message in error when the text names no variable or
+// CONFIG.SYS cannot be read for %LIBPATH%.
+bool ExpandEnvPattern(const std::string& text, EnvPathList& list, std::string& filter,
+                      std::string& error);
 // The next entry that does not begin with '.', or false at the end.
 bool NextListEntry(EnvPathList& list, std::string& entry);
 // Moves the last component of a path into filter (OS2\SYSTEM: OS2 and SYSTEM).

@@ -20,9 +20,43 @@
 
 namespace {
 
-constexpr int kFound = 0, kNothing = 1, kUsage = 2;
+constexpr int kFound = 0, kNothing = 1, kUsage = 2, kInterrupted = 130;
 
-extern "C" void OnInterrupt(int) { RequestStop(); }
+volatile std::sig_atomic_t Interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+  Interrupted = 1;
+  RequestStop();
+}
+
+// (year, month, day, hour, minute) of a bound as one comparable number.
+LONGLONG DateKey(LONG year, LONG month, LONG day, LONG hour, LONG minute) {
+  return ((((LONGLONG{year} * 13 + month) * 32 + day) * 24 + hour) * 60) + minute;
+}
+
+// The bounds must leave something to find.
+bool CheckRanges(const DvxOptions& opt, std::string& error) {
+  if (opt.minSize >= 0 && opt.maxSize >= 0 && opt.minSize > opt.maxSize) {
+    error = "--min is above --max";
+    return false;
+  }
+  if (opt.haveDate && DateKey(opt.byear, opt.bmonth, opt.bday, opt.bhour, opt.bmin) >
+                          DateKey(opt.eyear, opt.emonth, opt.eday, opt.ehour, opt.emin)) {
+    error = "--after is later than --before";
+    return false;
+  }
+  return true;
+}
+
+// Hits show up as they are found on a terminal; elsewhere they are written
+// in large blocks.
+void SetUpOutput() {
+  static char outBuffer[1 << 16];
+  ULONG type = HANDTYPE_FILE, attr = 0;
+  bool terminal = DosQueryHType(1, &type, &attr) == NO_ERROR && type == HANDTYPE_DEVICE &&
+                  (attr & HANDATTR_CONSOLE) == HANDATTR_CONSOLE;
+  std::setvbuf(stdout, outBuffer, terminal ? _IOLBF : _IOFBF, sizeof outBuffer);
+}
 
 void FillSearchValues(const DvxOptions& opt, SearchCriteria& crit) {
   crit = SearchCriteria{};
@@ -102,8 +136,15 @@ int main(int argc, char** argv) {
     std::fputs(kDvxfindHelp, stdout);
     return kFound;
   }
-  static char outBuffer[1 << 16];
-  std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+  if (opt.version) {
+    std::fputs(kDvxfindVersion, stdout);
+    return kFound;
+  }
+  if (!CheckRanges(opt, error)) {
+    std::fprintf(stderr, "dvxfind: %s\n", error.c_str());
+    return kUsage;
+  }
+  SetUpOutput();
 
   if (!LoadTexts()) {
     std::fprintf(stderr, "dvxfind: the language module DvxfndEN.dll is missing\n");
@@ -128,22 +169,29 @@ int main(int argc, char** argv) {
   MapDrivesToTypes();
   SetUpTemporaryDirectory();
   DvxRequest req;
-  if (!BuildRequest(opt.pattern, req, error)) {
+  if (!BuildRequest(opt.pattern, opt.startDir, opt.haveStartDir, req, error)) {
     std::fprintf(stderr, "dvxfind: %s\n", error.c_str());
     return kUsage;
   }
   SearchCriteria crit;
   FillSearchValues(opt, crit);
 
+  if (opt.host && req.form == PathForm::Os2) req.form = PathForm::HostAbsolute;
+  if (opt.os2) req.form = PathForm::Os2;
+  EnterHiddenDirs = opt.hidden ? 1 : 0;
+
   std::signal(SIGINT, OnInterrupt);
-  DvxFormat format = opt.longFormat ? DvxFormat::Long
-                     : opt.host     ? DvxFormat::HostPath
-                                    : DvxFormat::Os2Path;
-  LONG hits = RunSearch(hab, req, &crit, format);
-  if (hits < 0) std::fprintf(stderr, "dvxfind: cannot create the receiver window\n");
-  std::fflush(stdout);
+  DvxFormat format = opt.longFormat ? DvxFormat::Long : DvxFormat::Path;
+  DvxOutcome out = RunSearch(hab, req, &crit, format, opt.print0);
+  if (out.setUpFailed) std::fprintf(stderr, "dvxfind: cannot create the receiver window\n");
+  if (std::fflush(stdout) != 0) out.writeFailed = true;
+  if (out.writeFailed) std::fprintf(stderr, "dvxfind: the output could not be written\n");
   std::fflush(stderr);
+  int code = out.hits > 0 ? kFound : kNothing;
+  if (out.writeFailed) code = kNothing;
+  if (out.setUpFailed || out.internalError) code = kUsage;
+  if (Interrupted) code = kInterrupted;
   // The search threads may still be in their closing sleep (or abandoned
   // after Ctrl-C): end the process without tearing down what they use.
-  std::_Exit(hits < 0 ? kUsage : hits > 0 ? kFound : kNothing);
+  std::_Exit(code);
 }

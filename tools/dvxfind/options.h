@@ -8,7 +8,9 @@
 #include "search/search_types.h"
 
 struct DvxOptions {
-  std::string pattern;  // as typed into the name field
+  std::string pattern;   // as typed into the name field, or a host path pattern
+  std::string startDir;  // the optional directory argument
+  bool haveStartDir = false;
   std::string text;
   bool ignoreCase = true;
   BYTE triEA = TRI_ANY;
@@ -20,11 +22,13 @@ struct DvxOptions {
   bool haveSize = false;
   LONGLONG minSize = SIZE_NO_BOUND, maxSize = SIZE_NO_BOUND;
   bool zip = false, onlyZip = false, subdirs = true;
-  bool host = false, longFormat = false;
-  bool help = false;
+  bool host = false, os2 = false, longFormat = false, print0 = false;
+  bool hidden = false;  // also enter hidden and dot directories
+  bool help = false, version = false;
 };
 
 extern const char kDvxfindHelp[];
+extern const char kDvxfindVersion[];
 
 // Fills opt from the arguments; false with a message in error on a usage error.
 bool ParseOptions(int argc, char** argv, DvxOptions& opt, std::string& error);

@@ -1,7 +1,5 @@
 #include "output.h"
 
-#include <os2layer.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -19,41 +17,50 @@ std::string WithThousands(LONGLONG value) {
   return negative ? "-" + out : out;
 }
 
-std::string FormatHit(const HitRecord& rec, const char* line, DvxFormat format) {
-  const char* tab = std::strchr(line, '\t');
-  std::string path(line, tab ? static_cast<size_t>(tab - line) : std::strlen(line));
-  switch (format) {
-    case DvxFormat::Os2Path:
-      return path;
-    case DvxFormat::HostPath: {
-      // An archive member prints as the archive's host path, "/", the member.
-      std::string member;
-      if (tab && std::strncmp(tab, "\tz", 2) == 0) {
-        std::string lower = path;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        size_t at = lower.find(".zip\\");
-        if (at != std::string::npos) {
-          member = path.substr(at + 5);
-          for (char& c : member)
-            if (c == '\\') c = '/';
-          path.erase(at + 4);
-        }
-      }
-      std::string host;
-      if (os2layer::HostPathFromOs2(path, os2layer::Lookup::Existing, host) != NO_ERROR)
-        host = path;
-      return member.empty() ? host : host + "/" + member;
-    }
-    case DvxFormat::Long: {
-      char head[64];
-      std::snprintf(
-          head, sizeof head, "%02i/%02i/%4i\t%02i:%02i\t%16s\t",
-          static_cast<int>(rec.fdateLastWrite.day), static_cast<int>(rec.fdateLastWrite.month),
-          1980 + static_cast<int>(rec.fdateLastWrite.year),
-          static_cast<int>(rec.ftimeLastWrite.hours), static_cast<int>(rec.ftimeLastWrite.minutes),
-          WithThousands(rec.cbFile).c_str());
-      return head + std::string(line);
+namespace {
+
+// The host path of an OS/2 path; the OS/2 path itself when it has none.
+std::string HostPath(const std::string& os2) {
+  CHAR host[4096];
+  return DosQueryHostPath(os2.c_str(), host, sizeof host) == NO_ERROR ? host : os2;
+}
+
+std::string HostForm(std::string path, bool member, PathForm form, const std::string& base) {
+  std::string inside;
+  if (member) {
+    std::string lower = path;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    size_t at = lower.find(".zip\\");
+    if (at != std::string::npos) {
+      inside = path.substr(at + 5);
+      for (char& c : inside)
+        if (c == '\\') c = '/';
+      path.erase(at + 4);
     }
   }
-  return path;
+  std::string host = HostPath(path);
+  if (form == PathForm::HostRelative && host.size() > base.size() &&
+      host.compare(0, base.size(), base) == 0)
+    host.erase(0, base.size());
+  return inside.empty() ? host : host + "//" + inside;
+}
+
+}  // namespace
+
+std::string FormatHit(const HitRecord& rec, const char* line, DvxFormat format, PathForm form,
+                      const std::string& relativeBase) {
+  const char* tab = std::strchr(line, '\t');
+  std::string path(line, tab ? static_cast<size_t>(tab - line) : std::strlen(line));
+  if (format == DvxFormat::Long) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%02i/%02i/%4i\t%02i:%02i\t%16s\t",
+                  static_cast<int>(rec.fdateLastWrite.day),
+                  static_cast<int>(rec.fdateLastWrite.month),
+                  1980 + static_cast<int>(rec.fdateLastWrite.year),
+                  static_cast<int>(rec.ftimeLastWrite.hours),
+                  static_cast<int>(rec.ftimeLastWrite.minutes), WithThousands(rec.cbFile).c_str());
+    return head + std::string(line);
+  }
+  if (form == PathForm::Os2) return path;
+  return HostForm(path, tab && std::strncmp(tab, "\tz", 2) == 0, form, relativeBase);
 }

@@ -19,8 +19,9 @@ struct ReceiverState {
   HAB hab = 0;
   DvxRequest* req = nullptr;
   const SearchCriteria* crit = nullptr;
-  DvxFormat format = DvxFormat::Os2Path;
-  LONG hits = 0;
+  DvxFormat format = DvxFormat::Path;
+  char lineEnd = '\n';
+  DvxOutcome outcome;
   LONG threadsDone = 0;
   bool started[SLOT_COUNT] = {};
   bool reported[SLOT_COUNT] = {};
@@ -80,10 +81,16 @@ void OnHit(const HitRecord* rec, const char* line) {
   const HitRecord hit = *rec;
   std::string text(line);
   DosPostEventSem(TrigG);
-  std::string out = FormatHit(hit, text.c_str(), R.format);
-  out += '\n';
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  ++R.hits;
+  if (R.outcome.writeFailed) return;
+  std::string out = FormatHit(hit, text.c_str(), R.format, R.req->form, R.req->relativeBase);
+  out += R.lineEnd;
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::ferror(stdout)) {
+    // A full disk or a closed pipe: nothing more can be shown, stop as Stop does.
+    R.outcome.writeFailed = true;
+    RequestStop();
+    return;
+  }
+  ++R.outcome.hits;
 }
 
 void ForceStop(HWND hwnd) {
@@ -116,6 +123,7 @@ MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // The worker that posted it has ended: report and stop the search.
       std::fflush(stdout);
       std::fprintf(stderr, "dvxfind: internal error %li\n", static_cast<long>(LONGFROMMP(mp1)));
+      R.outcome.internalError = true;
       CancelFlag = 1;
       ForceStop(hwnd);
       return 0;
@@ -153,16 +161,20 @@ MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 void RequestStop() { StopRequested = 1; }
 
-LONG RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFormat format) {
+DvxOutcome RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFormat format,
+                     bool print0) {
   R = ReceiverState{};
+  R.lineEnd = print0 ? '\0' : '\n';
   R.hab = hab;
   R.req = &req;
   R.crit = crit;
   R.format = format;
-  if (!WinRegisterClass(hab, "DvxfindReceiver", ReceiverProc, 0, 0)) return -1;
+  R.outcome.setUpFailed = true;
+  if (!WinRegisterClass(hab, "DvxfindReceiver", ReceiverProc, 0, 0)) return R.outcome;
   HWND hwnd =
       WinCreateWindow(HWND_OBJECT, "DvxfindReceiver", "", 0, 0, 0, 0, 0, 0, 0, 1, nullptr, nullptr);
-  if (!hwnd) return -1;
+  if (!hwnd) return R.outcome;
+  R.outcome.setUpFailed = false;
 
   CancelFlag = 0;
   ULONG posts = 0;
@@ -181,6 +193,6 @@ LONG RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFormat f
   // The search threads still sleep after their last report; the program
   // ends without waiting for them (main leaves with _Exit).
   WinDestroyWindow(hwnd);
-  std::fflush(stdout);
-  return R.hits;
+  if (std::fflush(stdout) != 0) R.outcome.writeFailed = true;
+  return R.outcome;
 }

@@ -11,8 +11,16 @@
 
 #define TID_INTERRUPT_POLL 20  // looks for Ctrl-C every 100 ms
 
-// Runs one search to its end on the calling thread; returns the hit count,
-// or -1 when the receiver could not be set up.
-LONG RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFormat format);
+struct DvxOutcome {
+  LONG hits = 0;
+  bool setUpFailed = false;    // the receiver window could not be made
+  bool internalError = false;  // a slot ended with an internal error
+  bool writeFailed = false;    // the output could not be written: the search stopped
+};
+
+// Runs one search to its end on the calling thread. Each hit is printed in
+// the given format and form, ended by a line end or, with print0, a NUL.
+DvxOutcome RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFormat format,
+                     bool print0);
 // Asks the running search to stop (safe to call from a signal handler).
 void RequestStop();
