@@ -224,7 +224,7 @@ TEST_F(Dvxfind, ArchiveMembers) {
 
 TEST_F(Dvxfind, UsageAndStartErrors) {
   MakeTree();
-  UseDrives("C={root}/c,boot;D={root}/d;E={root}/e,type=cdrom,media=0");
+  UseDrives("C={root}/c,boot;D={root}/d;E={root}/e,type=cdrom,media=0;F={root}/gone");
   MakeDir("e");
   struct {
     std::vector<std::string> args;
@@ -243,6 +243,7 @@ TEST_F(Dvxfind, UsageAndStartErrors) {
       {{"c:"}, "empty"},
       {{"q:*.txt"}, "drive Q: does not exist"},
       {{"e:*.txt"}, "drive E: has no medium"},
+      {{"f:*.txt"}, "drive F: has no directory on the host"},
       {{"one", "two", "three"}, "only one"},
       {{"*.txt", root + "/c/nowhere"}, "'" + root + "/c/nowhere' does not exist"},
       {{root + "/c/DATA/a.txt/*.txt"}, "is not a directory"},

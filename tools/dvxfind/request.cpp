@@ -111,6 +111,12 @@ bool CheckStartDirectory(const std::string& os2, const std::string& shown, std::
     error = "the start directory '" + shown + "' is too long";
     return false;
   }
+  if (rc != NO_ERROR && os2.size() == 3) {
+    // The root of a drive in the table is missing on the host.
+    error = "drive " + os2.substr(0, 2) +
+            " has no directory on the host (see DELVIX_DRIVES and DELVIX_PREFIX)";
+    return false;
+  }
   if (rc != NO_ERROR) {
     error = "the start directory '" + shown + "' does not exist";
     return false;
