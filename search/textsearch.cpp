@@ -7,6 +7,8 @@
 // a UTF-8 sequence cut by a block border waits for the rest of its bytes.
 #include "search/textsearch.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,49 +20,80 @@ namespace {
 
 constexpr ULONG kBlockSize = 64 * 1024;
 
-// Upper case of the code points below 0x800 (ASCII, Latin, Greek, Cyrillic,
-// ...), computed once: the folding calls it for every byte it reads.
-void AppendUtf8(std::string& out, ULONG cp) {
+// Writes the UTF-8 form of cp at o; returns the byte after it.
+char* PutUtf8(char* o, ULONG cp) {
   if (cp < 0x80) {
-    out += static_cast<char>(cp);
+    *o++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *o++ = static_cast<char>(0xC0 | (cp >> 6));
+    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *o++ = static_cast<char>(0xE0 | (cp >> 12));
+    *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *o++ = static_cast<char>(0xF0 | (cp >> 18));
+    *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return o;
+}
+
+// Upper-cases eight ASCII bytes at once: a byte from 'a' to 'z' loses 0x20.
+// The two sums cannot carry from one byte into the next (each stays below
+// 0x100), and their top bits mark the bytes at or above 'a' and above 'z'.
+inline uint64_t UpperAscii8(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  const uint64_t atLeastA = w + (0x80 - 'a') * kOnes;
+  const uint64_t aboveZ = w + (0x80 - 'z' - 1) * kOnes;
+  const uint64_t lower = atLeastA & ~aboveZ & (0x80 * kOnes);
+  return w - (lower >> 2);
 }
 
 // Appends the upper-case form of in to out. Returns how many bytes at the end
-// of in belong to an unfinished sequence (0 when final: they go out as they are).
+// of in belong to an unfinished sequence (0 when final: they go out as they
+// are). The output is written in place: ASCII eight bytes at a time, and an
+// upper-case form takes at most twice the bytes of its character.
 size_t FoldAppend(const UCHAR* in, size_t n, bool final, std::string& out) {
-  size_t i = 0;
+  const size_t start = out.size();
+  out.resize(start + 2 * n);
+  char* const base = out.data();
+  char* o = base + start;
+  size_t i = 0, rest = 0;
   while (i < n) {
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, in + i, 8);
+      if (w & 0x8080808080808080ULL) break;
+      w = UpperAscii8(w);
+      std::memcpy(o, &w, 8);
+      o += 8;
+      i += 8;
+    }
+    if (i >= n) break;
     UCHAR c = in[i];
     if (c < 0x80) {
-      out += static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+      *o++ = static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
       ++i;
       continue;
     }
     ULONG cp = 0;
     int len = Utf8Length(in + i, n - i, cp);
-    if (len < 0 && !final) return n - i;
+    if (len < 0 && !final) {
+      rest = n - i;
+      break;
+    }
     if (len <= 0) {  // not UTF-8: the byte compares exactly
-      out += static_cast<char>(c);
+      *o++ = static_cast<char>(c);
       ++i;
       continue;
     }
-    AppendUtf8(out, UpperCodePoint(cp));
+    o = PutUtf8(o, UpperCodePoint(cp));
     i += static_cast<size_t>(len);
   }
-  return 0;
+  out.resize(static_cast<size_t>(o - base));
+  return rest;
 }
 
 // Keeps the last keep bytes of hay in front.

@@ -61,6 +61,15 @@ TEST_F(SearchContent, FindsEveryOccurrence) {
       {"\xC3\x84rger", "\xC3\xA4rger", 0, 0},  // byte-exact without the flag
       {"x\xFF\xFEy", "\xFF\xFE", 1, 1},        // invalid UTF-8 compares exactly
       {"x\xC3y", "\xC3Y", 1, 1},
+      // Eight bytes fold at a time: only a-z change, also next to them.
+      {"0123456`{@[abcdefghijklmnopqrstuvwxyz", "`{@[ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1, 1},
+      {"0123456`{@[abc", "@{@[ABC", 1, 0},
+      {"01234567@[`{", "`[@{", 1, 0},
+      {"abcdefg\xC3\xA4"
+       "bcdefghij",
+       "ABCDEFG\xC3\x84"
+       "BCDEFGHIJ",
+       1, 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Contains(c.content, c.text, c.ignoreCase), c.expected)
