@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "help_key.h"
 #include "help_viewer.h"
 #include "os2/fixture.h"
 
@@ -173,4 +174,63 @@ TEST_F(HelpManagerTest, ExtendedHelpComesFromTheHelpTable) {
   WinDestroyHelpInstance(help);
   WinDestroyWindow(frame);
   WinDestroyWindow(other);
+}
+
+// F1 (pm::HelpKey) shows the panel of the window with the focus: the item
+// of the nearest window below the table's window, else that window's
+// extended help; where the table says nothing the window gets WM_HELP.
+TEST_F(HelpManagerTest, HelpKeyShowsThePanelOfTheFocusWindow) {
+  USHORT subtable[] = {2, 501, 110, 502, 200, 0};
+  HELPTABLE table[] = {{42, subtable, 120}, {0, nullptr, 0}};
+  HELPINIT init{};
+  init.phtHelpTable = table;
+  init.pszHelpLibraryName = const_cast<PSZ>("C:\\HELP\\SAMPLE.HLP");
+  HWND help = WinCreateHelpInstance(hab, &init);
+  ASSERT_NE(help, 0u);
+  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Finder", 0, 0, 0, 100, 100, 0, HWND_TOP, 42,
+                               nullptr, nullptr);
+  ASSERT_TRUE(WinRegisterClass(hab, "HelpKeyChild", WinDefWindowProc, 0, 0));
+  auto child = [&](HWND parent, ULONG id) {
+    return WinCreateWindow(parent, "HelpKeyChild", "", 0, 0, 0, 10, 10, parent, HWND_TOP, id,
+                           nullptr, nullptr);
+  };
+  HWND box = child(frame, 501);
+  HWND entry = child(box, 7);  // an entry field inside a combo box
+  HWND list = child(frame, 502);
+  HWND plain = child(frame, 503);
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  HWND lone = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Lone", 0, 0, 0, 10, 10, 0, HWND_TOP, 9,
+                              nullptr, nullptr);
+
+  struct Case {
+    const char* name;
+    HWND focus;
+    USHORT panel;
+  };
+  for (const Case& c :
+       {Case{"item of the window", box, 110}, Case{"item of its combo box", entry, 110},
+        Case{"another item", list, 200}, Case{"no item: extended help", plain, 120},
+        Case{"the frame itself", frame, 120}}) {
+    Send(help, HM_DISMISS_WINDOW);
+    WinSetFocus(HWND_DESKTOP, c.focus);
+    pm::HelpKey();
+    HelpView view;
+    ASSERT_TRUE(CurrentView(help, view)) << c.name;
+    EXPECT_EQ(view.kind, ViewKind::Panel) << c.name;
+    EXPECT_EQ(view.panel, c.panel) << c.name;
+  }
+
+  // A window whose frame has no help instance: WM_HELP from the key.
+  Send(help, HM_DISMISS_WINDOW);
+  WinSetFocus(HWND_DESKTOP, lone);
+  pm::HelpKey();
+  HelpView view;
+  EXPECT_FALSE(CurrentView(help, view));
+  QMSG q{};
+  ASSERT_TRUE(WinPeekMsg(hab, &q, lone, WM_HELP, WM_HELP, PM_REMOVE));
+  EXPECT_EQ(SHORT1FROMMP(q.mp2), CMDSRC_ACCELERATOR);
+
+  WinDestroyHelpInstance(help);
+  WinDestroyWindow(lone);
+  WinDestroyWindow(frame);
 }
