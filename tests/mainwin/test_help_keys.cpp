@@ -161,7 +161,11 @@ TEST_P(HelpKeysTest, HelpFileGeneralHelpAndF1) {
 INSTANTIATE_TEST_SUITE_P(Languages, HelpKeysTest,
                          ::testing::Values(Language{"en_US.UTF-8", "Delvix Help"},
                                            Language{"de_DE.UTF-8", "Delvix-Hilfe"},
-                                           Language{"sv_SE.UTF-8", "Hjälp för Delvix"}),
+                                           Language{"sv_SE.UTF-8", "Hjälp för Delvix"},
+                                           Language{"nl_NL.UTF-8", "Help voor Delvix"},
+                                           Language{"fr_FR.UTF-8", "Aide de Delvix"},
+                                           Language{"it_IT.UTF-8", "Guida di Delvix"},
+                                           Language{"es_ES.UTF-8", "Ayuda de Delvix"}),
                          [](const auto& info) { return std::string(info.param.lang, 2); });
 
 }  // namespace
