@@ -261,21 +261,20 @@ ULONG ExtendedHelp(HWND hwnd) {
 }
 
 // The help hook for F1: the panel of the window with the focus, from the
-// table of the instance its frame is associated with. Going up from the
-// focus window (parents, and a top-level window's owner), the first window
-// the table has an entry for decides: the subtable item of the nearest
-// window on the way (an entry field inside a combo box takes the combo
-// box's panel), else that window's extended help. Nothing found: the
-// program's own WM_HELP handling takes the request.
+// table of the instance its frame is associated with. Going up the parents
+// from the focus window to its top-level window, the first window the
+// table has an entry for decides: the subtable item of the nearest window
+// on the way (an entry field inside a combo box takes the combo box's
+// panel), else that window's extended help. Nothing found (a message box,
+// say, that the table does not name): the window's own WM_HELP handling
+// takes the request.
 bool HelpForFocus(HWND focus) {
   HWND instance = WinQueryHelpInstance(focus);
   if (!instance) return false;
   std::vector<USHORT> chain;  // window ids from the focus window up
   for (HWND w = focus; w && w != HWND_DESKTOP && w != HWND_OBJECT && chain.size() < kMaxItems;) {
     chain.push_back(static_cast<USHORT>(WinQueryWindowUShort(w, QWS_ID)));
-    HWND up = WinQueryWindow(w, QW_PARENT);
-    if (!up || up == HWND_DESKTOP || up == HWND_OBJECT) up = WinQueryWindow(w, QW_OWNER);
-    w = up;
+    w = WinQueryWindow(w, QW_PARENT);
   }
   USHORT panel = 0;
   {

@@ -220,15 +220,21 @@ TEST_F(HelpManagerTest, HelpKeyShowsThePanelOfTheFocusWindow) {
     EXPECT_EQ(view.panel, c.panel) << c.name;
   }
 
-  // A window whose frame has no help instance: WM_HELP from the key.
-  Send(help, HM_DISMISS_WINDOW);
-  WinSetFocus(HWND_DESKTOP, lone);
-  pm::HelpKey();
-  HelpView view;
-  EXPECT_FALSE(CurrentView(help, view));
-  QMSG q{};
-  ASSERT_TRUE(WinPeekMsg(hab, &q, lone, WM_HELP, WM_HELP, PM_REMOVE));
-  EXPECT_EQ(SHORT1FROMMP(q.mp2), CMDSRC_ACCELERATOR);
+  // A window whose frame has no help instance, and a box that the frame
+  // owns but the table does not name: WM_HELP from the key.
+  HWND box2 = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Box", 0, 0, 0, 10, 10, frame, HWND_TOP, 180,
+                              nullptr, nullptr);
+  for (HWND target : {lone, child(box2, 501)}) {
+    Send(help, HM_DISMISS_WINDOW);
+    WinSetFocus(HWND_DESKTOP, target);
+    pm::HelpKey();
+    HelpView view;
+    EXPECT_FALSE(CurrentView(help, view));
+    QMSG q{};
+    ASSERT_TRUE(WinPeekMsg(hab, &q, target, WM_HELP, WM_HELP, PM_REMOVE));
+    EXPECT_EQ(SHORT1FROMMP(q.mp2), CMDSRC_ACCELERATOR);
+  }
+  WinDestroyWindow(box2);
 
   WinDestroyHelpInstance(help);
   WinDestroyWindow(lone);
