@@ -43,6 +43,19 @@ class HelpManagerTest : public LayerFixture {
     return h;
   }
 
+  // An instance on the sample file with a table of entries.
+  HWND CreateWithTable(PHELPTABLE table) {
+    HELPINIT init{};
+    init.phtHelpTable = table;
+    init.pszHelpLibraryName = const_cast<PSZ>("C:\\HELP\\SAMPLE.HLP");
+    return WinCreateHelpInstance(hab, &init);
+  }
+
+  HWND Frame(PCSZ title, ULONG id, HWND owner = 0) {
+    return WinCreateWindow(HWND_DESKTOP, WC_FRAME, title, 0, 0, 0, 100, 100, owner, HWND_TOP, id,
+                           nullptr, nullptr);
+  }
+
   ULONG Send(HWND help, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr) {
     return LONGFROMMR(WinSendMsg(help, msg, mp1, mp2));
   }
@@ -153,15 +166,10 @@ TEST_F(HelpManagerTest, AssociationReachesOwnedAndChildWindows) {
 TEST_F(HelpManagerTest, ExtendedHelpComesFromTheHelpTable) {
   USHORT subtable[] = {2, 501, 110, 0};
   HELPTABLE table[] = {{42, subtable, 120}, {0, nullptr, 0}};
-  HELPINIT init{};
-  init.phtHelpTable = table;
-  init.pszHelpLibraryName = const_cast<PSZ>("C:\\HELP\\SAMPLE.HLP");
-  HWND help = WinCreateHelpInstance(hab, &init);
+  HWND help = CreateWithTable(table);
   ASSERT_NE(help, 0u);
-  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Finder", 0, 0, 0, 100, 100, 0, HWND_TOP, 42,
-                               nullptr, nullptr);
-  HWND other = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Other", 0, 0, 0, 100, 100, 0, HWND_TOP, 43,
-                               nullptr, nullptr);
+  HWND frame = Frame("Finder", 42);
+  HWND other = Frame("Other", 43);
   ASSERT_TRUE(WinAssociateHelpInstance(help, other));
   EXPECT_EQ(Send(help, HM_EXT_HELP), static_cast<ULONG>(HMERR_NO_EXT_HELP));
 
@@ -182,13 +190,9 @@ TEST_F(HelpManagerTest, ExtendedHelpComesFromTheHelpTable) {
 TEST_F(HelpManagerTest, HelpKeyShowsThePanelOfTheFocusWindow) {
   USHORT subtable[] = {2, 501, 110, 502, 200, 0};
   HELPTABLE table[] = {{42, subtable, 120}, {0, nullptr, 0}};
-  HELPINIT init{};
-  init.phtHelpTable = table;
-  init.pszHelpLibraryName = const_cast<PSZ>("C:\\HELP\\SAMPLE.HLP");
-  HWND help = WinCreateHelpInstance(hab, &init);
+  HWND help = CreateWithTable(table);
   ASSERT_NE(help, 0u);
-  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Finder", 0, 0, 0, 100, 100, 0, HWND_TOP, 42,
-                               nullptr, nullptr);
+  HWND frame = Frame("Finder", 42);
   ASSERT_TRUE(WinRegisterClass(hab, "HelpKeyChild", WinDefWindowProc, 0, 0));
   auto child = [&](HWND parent, ULONG id) {
     return WinCreateWindow(parent, "HelpKeyChild", "", 0, 0, 0, 10, 10, parent, HWND_TOP, id,
@@ -199,8 +203,7 @@ TEST_F(HelpManagerTest, HelpKeyShowsThePanelOfTheFocusWindow) {
   HWND list = child(frame, 502);
   HWND plain = child(frame, 503);
   ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
-  HWND lone = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Lone", 0, 0, 0, 10, 10, 0, HWND_TOP, 9,
-                              nullptr, nullptr);
+  HWND lone = Frame("Lone", 9);
 
   struct Case {
     const char* name;
@@ -222,8 +225,7 @@ TEST_F(HelpManagerTest, HelpKeyShowsThePanelOfTheFocusWindow) {
 
   // A window whose frame has no help instance, and a box that the frame
   // owns but the table does not name: WM_HELP from the key.
-  HWND box2 = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Box", 0, 0, 0, 10, 10, frame, HWND_TOP, 180,
-                              nullptr, nullptr);
+  HWND box2 = Frame("Box", 180, frame);
   for (HWND target : {lone, child(box2, 501)}) {
     Send(help, HM_DISMISS_WINDOW);
     WinSetFocus(HWND_DESKTOP, target);
