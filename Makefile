@@ -2,18 +2,20 @@
 #   make run    build and start Delvix
 #   make test   build with sanitizers and run every test
 #   make bench  build the release configuration and run the benchmarks
+#   make install / make uninstall   put Delvix on the desktop under PREFIX
 
 # Debian packages the build, the tests and the benchmarks need.
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
                 qt6-base-dev libgl-dev zip unzip attr findutils grep ripgrep \
-                xvfb xauth
+                xvfb xauth desktop-file-utils
 
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 TEST_DIR := build/test
 DIST_DIR := $(CURDIR)/build/dist
+PREFIX ?= $(HOME)/.local
 
-.PHONY: deps build run test bench dist clean
+.PHONY: deps build run test bench dist install uninstall clean
 
 deps:
 	@missing=""; \
@@ -53,6 +55,12 @@ bench: build
 	cmake -S . -B $(RELEASE_DIR) -DDELVIX_BENCH=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	bench/run.sh $(RELEASE_DIR) $(DIST_DIR)
+
+install: build
+	sh tools/desktop/install.sh install "$(DIST_DIR)" "$(PREFIX)"
+
+uninstall:
+	sh tools/desktop/install.sh uninstall "$(PREFIX)"
 
 clean:
 	rm -rf build

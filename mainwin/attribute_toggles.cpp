@@ -36,8 +36,8 @@ BYTE CycleTriState(HWND dlg, USHORT id) {
 void ShowEaList(HWND dlg, bool show) {
   WinShowWindow(WinWindowFromID(dlg, IDC_EANAME), show);
   WinShowWindow(WinWindowFromID(dlg, IDC_FILETEXT), !show);
-  // Label 1129 is missing from some language modules: the label then stays
-  // as it is rather than ending the program over a caption.
+  // Label 1129 is not among the texts a language module must hold: a module
+  // without it keeps the label as it is rather than ending the program.
   CHAR label[kMsgStringSize];
   if (WinLoadString(hab, langhmod, show ? kStrEaLabel : kStrTextLabel, sizeof label, label) > 0)
     WinSetDlgItemText(dlg, IDT_FILETEXT, label);

@@ -1,4 +1,5 @@
-// Writeini: the whole settings store as one record, written at normal exit.
+// Writeini: the whole settings store as one record, written at normal exit
+// and put in place of the old file whole.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -102,15 +103,33 @@ Record BuildRecord() {
 
 namespace {
 
+constexpr ULONG kReplaceTries = 100;  // a reader holds the file open for a moment only
+constexpr ULONG kReplaceWaitMs = 10;
+
+// A name beside the settings file that no other running instance uses.
+std::string TemporaryPath(const std::string& path) {
+  PTIB tib = nullptr;
+  PPIB pib = nullptr;
+  ULONG pid = DosGetInfoBlocks(&tib, &pib) == NO_ERROR && pib != nullptr ? pib->pib_ulpid : 0;
+  return path + "." + std::to_string(pid);
+}
+
+// The record goes whole into a file of its own, which then takes the place
+// of the settings file in one step (DosCopy replaces its target only once
+// the copy is complete). Another instance writing at the same time, or one
+// reading at start-up, sees the old record or a new one, never a mix; a
+// write that fails leaves the old file as it was.
 void WriteSettingsFile(const std::string& path) {
   // Built before the file is opened, so that a failed allocation leaves no
   // handle open.
   const Record record = BuildRecord();
+  const std::string temp = TemporaryPath(path);
   HFILE hf = 0;
   ULONG action = 0;
-  APIRET rc = DosOpen(path.c_str(), &hf, &action, 11, FILE_ARCHIVED,
-                      OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
-                      OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE | OPEN_FLAGS_NOINHERIT, nullptr);
+  APIRET rc =
+      DosOpen(temp.c_str(), &hf, &action, 11, FILE_ARCHIVED,
+              OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
+              OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE | OPEN_FLAGS_NOINHERIT, nullptr);
   if (rc != NO_ERROR) {
     Report(kMsgIniOpenFailed, path, rc);
     return;
@@ -121,11 +140,28 @@ void WriteSettingsFile(const std::string& path) {
   rc = DosWrite(hf, record.bytes().data(), length, &written);
   // A write that stops short without an error means the disk is full.
   if (rc == NO_ERROR && written != length) rc = ERROR_DISK_FULL;
-  if (rc != NO_ERROR) Report(kMsgIniWriteFailed, path, rc);
-  rc = DosSetFileSize(hf, length);
-  if (rc != NO_ERROR) Report(kMsgIniCloseFailed, path, rc);
+  if (rc != NO_ERROR) {
+    Report(kMsgIniWriteFailed, path, rc);
+    DosClose(hf);
+    DosDelete(temp.c_str());
+    return;
+  }
+  APIRET rcSize = DosSetFileSize(hf, length);
+  if (rcSize != NO_ERROR) Report(kMsgIniCloseFailed, path, rcSize);
   rc = DosClose(hf);
-  if (rc != NO_ERROR) Report(kMsgIniCloseFailed, path, rc);
+  if (rc != NO_ERROR || rcSize != NO_ERROR) {
+    if (rc != NO_ERROR) Report(kMsgIniCloseFailed, path, rc);
+    DosDelete(temp.c_str());
+    return;
+  }
+
+  for (ULONG i = 0; i < kReplaceTries; ++i) {
+    rc = DosCopy(temp.c_str(), path.c_str(), DCPY_EXISTING);
+    if (rc != ERROR_SHARING_VIOLATION) break;
+    DosSleep(kReplaceWaitMs);
+  }
+  if (rc != NO_ERROR) Report(kMsgIniWriteFailed, path, rc);
+  DosDelete(temp.c_str());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "help_key.h"
 #include "help_viewer.h"
 #include "templates.h"
 #include "window.h"
@@ -259,6 +260,44 @@ ULONG ExtendedHelp(HWND hwnd) {
   return ShowView(hwnd, {ViewKind::Panel, panel});
 }
 
+// The help hook for F1: the panel of the window with the focus, from the
+// table of the instance its frame is associated with. Going up the parents
+// from the focus window to its top-level window, the first window the
+// table has an entry for decides: the subtable item of the nearest window
+// on the way (an entry field inside a combo box takes the combo box's
+// panel), else that window's extended help. Nothing found (a message box,
+// say, that the table does not name): the window's own WM_HELP handling
+// takes the request.
+bool HelpForFocus(HWND focus) {
+  HWND instance = WinQueryHelpInstance(focus);
+  if (!instance) return false;
+  std::vector<USHORT> chain;  // window ids from the focus window up
+  for (HWND w = focus; w && w != HWND_DESKTOP && w != HWND_OBJECT && chain.size() < kMaxItems;) {
+    chain.push_back(static_cast<USHORT>(WinQueryWindowUShort(w, QWS_ID)));
+    w = WinQueryWindow(w, QW_PARENT);
+  }
+  USHORT panel = 0;
+  {
+    std::lock_guard lock(StateLock());
+    auto it = Instances().find(instance);
+    if (it == Instances().end()) return false;
+    for (size_t level = 0; level < chain.size() && !panel; ++level) {
+      auto entry = std::find_if(it->second.table.begin(), it->second.table.end(),
+                                [&](const TableEntry& e) { return e.appWindow == chain[level]; });
+      if (entry == it->second.table.end()) continue;
+      for (size_t below = 0; below < level && !panel; ++below)
+        for (const auto& [child, childPanel] : entry->items)
+          if (child == chain[below]) {
+            panel = childPanel;
+            break;
+          }
+      if (!panel) panel = entry->extPanel;
+      if (!panel) break;  // the window's entry names no help: the program decides
+    }
+  }
+  return panel && ShowView(instance, {ViewKind::Panel, panel}) == 0;
+}
+
 MRESULT HelpInstanceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   try {
     switch (msg) {
@@ -318,7 +357,10 @@ MRESULT HelpInstanceProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 void RegisterInstanceClass() {
   static std::once_flag once;
-  std::call_once(once, [] { pm::RegisterSystemClass(kInstanceClass, HelpInstanceProc, 0, 0); });
+  std::call_once(once, [] {
+    pm::RegisterSystemClass(kInstanceClass, HelpInstanceProc, 0, 0);
+    pm::SetHelpHook(HelpForFocus);
+  });
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ TEST_F(LanguageModules, EveryTextFitsItsBufferAndKeepsThePlaceholders) {
       EXPECT_EQ(Conversions(text), Conversions(Text(english, id))) << code << " " << id;
     }
     EXPECT_EQ(Text(hmod, 999), code == "ES" ? "906" : "110") << code;
+    EXPECT_FALSE(Text(hmod, 1129).empty()) << code << " the EA label";
     // ConvertSize goes by the first letter of each unit.
     const char* letters[] = {"Bo", "Kk", "M", "G", "T"};
     for (ULONG i = 0; i < 5; ++i)

@@ -167,9 +167,12 @@ void Script() {
   HWND eaList = WinWindowFromID(hwndDlg, IDC_EANAME);
   SHORT found = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(
       eaList, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST), MPFROMP(".LONGNAME"))));
+  // The shipped list, under the EA label of the language.
   Result("EA list shown and read",
          WinIsWindowVisible(eaList) &&
-             !WinIsWindowVisible(WinWindowFromID(hwndDlg, IDC_FILETEXT)) && found >= 0);
+             !WinIsWindowVisible(WinWindowFromID(hwndDlg, IDC_FILETEXT)) && found >= 0 &&
+             ItemText(hwndDlg, IDT_FILETEXT) == GetMsgString(1129),
+         ItemText(hwndDlg, IDT_FILETEXT));
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_EA), 0);
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_EA), 0);
   Result("text box back", !WinIsWindowVisible(eaList) &&
@@ -333,7 +336,7 @@ class SearchRunTest : public DelvixFixture {
     MakeDir("c/DELVIX");
     fs::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEN.hlp", Host("c/DELVIX/DvxfndEN.hlp"));
     setenv("LANG", "en_US.UTF-8", 1);
-    MakeFile("c/DELVIX/DvxfndEA.txt", "# names\r\n.LONGNAME\r\n");
+    fs::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEA.txt", Host("c/DELVIX/DvxfndEA.txt"));
     MakeFile("c/a.txt", "a");
     MakeFile("c/SUB/b.txt", "bb");
     MakeFile("c/HIDDEN.TXT", "h");

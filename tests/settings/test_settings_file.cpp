@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -331,6 +334,62 @@ TEST_F(SettingsFileTest, WriteFailureIsReported) {
   Writeini();
   EXPECT_EQ(messages, std::vector<ULONG>{1035});
   EXPECT_FALSE(Exists("c/MISSING"));
+}
+
+// Two instances ending at the same time: each writes its record over and
+// over while a third looks at the file. Every look finds one whole record
+// (the old writer spliced them), and one of the two stands at the end.
+TEST_F(SettingsFileTest, ConcurrentWritersLeaveOneWholeRecord) {
+  auto storeOf = [&](char who) {
+    SetGoldenStore();
+    SetText(szEditorName, std::string("editor-") + who);
+    // Long histories make the record long, and a splice likely.
+    for (int i = 0; i < 16; ++i)
+      InsertFilename(0, (std::string(120, who) + std::to_string(i)).c_str());
+  };
+  std::vector<std::string> records;
+  for (char who : {'a', 'b'}) {
+    storeOf(who);
+    Writeini();
+    records.push_back(ReadFile("c/Delvix.ini"));
+  }
+  ASSERT_GT(records[0].size(), 2000u);
+  ASSERT_EQ(records[0].size(), records[1].size());
+
+  std::vector<pid_t> writers;
+  for (char who : {'a', 'b'}) {
+    storeOf(who);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int i = 0; i < 150; ++i) Writeini();
+      _exit(messages.empty() ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  int looks = 0, torn = 0, running = 2, failed = 0;
+  while (running > 0) {
+    std::string now = ReadFile("c/Delvix.ini");
+    ++looks;
+    if (now != records[0] && now != records[1]) ++torn;
+    for (pid_t& pid : writers) {
+      int status = 0;
+      if (pid != 0 && waitpid(pid, &status, WNOHANG) == pid) {
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+        pid = 0;
+        --running;
+      }
+    }
+    usleep(500);
+  }
+  EXPECT_EQ(torn, 0) << "of " << looks << " looks";
+  EXPECT_EQ(failed, 0);
+  std::string last = ReadFile("c/Delvix.ini");
+  EXPECT_TRUE(last == records[0] || last == records[1]);
+  // No temporary file is left beside it.
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Host("c"))) ++entries;
+  EXPECT_EQ(entries, 1);
 }
 
 }  // namespace

@@ -97,6 +97,8 @@ uint64_t ListBoxRowsPainted(HWND listbox);
 QWidget* PopupMenuShown(HWND menu);
 
 void StartApplication();
+// F1 anywhere becomes a help request (help_key.cpp).
+void InstallHelpKey();
 
 // The picture of a pointer (for frame icons).
 QPixmap PointerPixmap(HPOINTER hptr);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "help_key.h"
 #include "help_viewer.h"
 #include "os2/fixture.h"
 
@@ -40,6 +41,19 @@ class HelpManagerTest : public LayerFixture {
     HWND h = WinCreateHelpInstance(hab, &init);
     if (rc) *rc = init.ulReturnCode;
     return h;
+  }
+
+  // An instance on the sample file with a table of entries.
+  HWND CreateWithTable(PHELPTABLE table) {
+    HELPINIT init{};
+    init.phtHelpTable = table;
+    init.pszHelpLibraryName = const_cast<PSZ>("C:\\HELP\\SAMPLE.HLP");
+    return WinCreateHelpInstance(hab, &init);
+  }
+
+  HWND Frame(PCSZ title, ULONG id, HWND owner = 0) {
+    return WinCreateWindow(HWND_DESKTOP, WC_FRAME, title, 0, 0, 0, 100, 100, owner, HWND_TOP, id,
+                           nullptr, nullptr);
   }
 
   ULONG Send(HWND help, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr) {
@@ -152,15 +166,10 @@ TEST_F(HelpManagerTest, AssociationReachesOwnedAndChildWindows) {
 TEST_F(HelpManagerTest, ExtendedHelpComesFromTheHelpTable) {
   USHORT subtable[] = {2, 501, 110, 0};
   HELPTABLE table[] = {{42, subtable, 120}, {0, nullptr, 0}};
-  HELPINIT init{};
-  init.phtHelpTable = table;
-  init.pszHelpLibraryName = const_cast<PSZ>("C:\\HELP\\SAMPLE.HLP");
-  HWND help = WinCreateHelpInstance(hab, &init);
+  HWND help = CreateWithTable(table);
   ASSERT_NE(help, 0u);
-  HWND frame = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Finder", 0, 0, 0, 100, 100, 0, HWND_TOP, 42,
-                               nullptr, nullptr);
-  HWND other = WinCreateWindow(HWND_DESKTOP, WC_FRAME, "Other", 0, 0, 0, 100, 100, 0, HWND_TOP, 43,
-                               nullptr, nullptr);
+  HWND frame = Frame("Finder", 42);
+  HWND other = Frame("Other", 43);
   ASSERT_TRUE(WinAssociateHelpInstance(help, other));
   EXPECT_EQ(Send(help, HM_EXT_HELP), static_cast<ULONG>(HMERR_NO_EXT_HELP));
 
@@ -173,4 +182,63 @@ TEST_F(HelpManagerTest, ExtendedHelpComesFromTheHelpTable) {
   WinDestroyHelpInstance(help);
   WinDestroyWindow(frame);
   WinDestroyWindow(other);
+}
+
+// F1 (pm::HelpKey) shows the panel of the window with the focus: the item
+// of the nearest window below the table's window, else that window's
+// extended help; where the table says nothing the window gets WM_HELP.
+TEST_F(HelpManagerTest, HelpKeyShowsThePanelOfTheFocusWindow) {
+  USHORT subtable[] = {2, 501, 110, 502, 200, 0};
+  HELPTABLE table[] = {{42, subtable, 120}, {0, nullptr, 0}};
+  HWND help = CreateWithTable(table);
+  ASSERT_NE(help, 0u);
+  HWND frame = Frame("Finder", 42);
+  ASSERT_TRUE(WinRegisterClass(hab, "HelpKeyChild", WinDefWindowProc, 0, 0));
+  auto child = [&](HWND parent, ULONG id) {
+    return WinCreateWindow(parent, "HelpKeyChild", "", 0, 0, 0, 10, 10, parent, HWND_TOP, id,
+                           nullptr, nullptr);
+  };
+  HWND box = child(frame, 501);
+  HWND entry = child(box, 7);  // an entry field inside a combo box
+  HWND list = child(frame, 502);
+  HWND plain = child(frame, 503);
+  ASSERT_TRUE(WinAssociateHelpInstance(help, frame));
+  HWND lone = Frame("Lone", 9);
+
+  struct Case {
+    const char* name;
+    HWND focus;
+    USHORT panel;
+  };
+  for (const Case& c :
+       {Case{"item of the window", box, 110}, Case{"item of its combo box", entry, 110},
+        Case{"another item", list, 200}, Case{"no item: extended help", plain, 120},
+        Case{"the frame itself", frame, 120}}) {
+    Send(help, HM_DISMISS_WINDOW);
+    WinSetFocus(HWND_DESKTOP, c.focus);
+    pm::HelpKey();
+    HelpView view;
+    ASSERT_TRUE(CurrentView(help, view)) << c.name;
+    EXPECT_EQ(view.kind, ViewKind::Panel) << c.name;
+    EXPECT_EQ(view.panel, c.panel) << c.name;
+  }
+
+  // A window whose frame has no help instance, and a box that the frame
+  // owns but the table does not name: WM_HELP from the key.
+  HWND box2 = Frame("Box", 180, frame);
+  for (HWND target : {lone, child(box2, 501)}) {
+    Send(help, HM_DISMISS_WINDOW);
+    WinSetFocus(HWND_DESKTOP, target);
+    pm::HelpKey();
+    HelpView view;
+    EXPECT_FALSE(CurrentView(help, view));
+    QMSG q{};
+    ASSERT_TRUE(WinPeekMsg(hab, &q, target, WM_HELP, WM_HELP, PM_REMOVE));
+    EXPECT_EQ(SHORT1FROMMP(q.mp2), CMDSRC_ACCELERATOR);
+  }
+  WinDestroyWindow(box2);
+
+  WinDestroyHelpInstance(help);
+  WinDestroyWindow(lone);
+  WinDestroyWindow(frame);
 }

@@ -179,6 +179,20 @@ TEST_F(QtTest, ModalDialogEndsWithTheCommandOfItsInput) {
   }
 }
 
+// F1 on any control is a help request: with no help manager to answer it,
+// WM_HELP goes to the window with the focus and on to its dialog.
+TEST_F(QtTest, F1BecomesWmHelpOfTheFocusWindow) {
+  ModalParams params{{[](HWND d) {
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(d, kCheck));
+    SendKey(WinWindowFromID(d, kCheck), Qt::Key_F1);
+    WinPostMsg(d, WM_CLOSE, 0, 0);
+  }}};
+  Log().Clear();
+  HWND dlg = Dialog(ModalProc, &params);
+  EXPECT_EQ(WinProcessDlg(dlg), DID_CANCEL);
+  EXPECT_EQ(Log().Entries({WM_HELP}), (Seq{{"dlg", WM_HELP}}));
+}
+
 TEST_F(QtTest, AutoButtonsFollowTheRulesOfTheirKind) {
   HWND dlg = Dialog();
   auto check = [&](USHORT id) { return WinQueryButtonCheckstate(dlg, id); };
