@@ -106,7 +106,7 @@ void TypeAhead(HWND hwndDialog, HWND list, CHAR c) {
   } else {
     WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(line), MPFROMLONG(TRUE));
   }
-  WinSendMsg(list, LM_SETTOPINDEX, MPFROMSHORT(std::max<LONG>(0, line - kTypeAheadLine)), 0);
+  ScrollResultList(list, line - kTypeAheadLine);
 }
 
 // The path column's scroll: far right shows the end of the longest path in
@@ -144,10 +144,7 @@ BOOL ListKey(HWND list, USHORT fs, USHORT ch, USHORT vk) {
       case VK_PAGEUP:
       case VK_PAGEDOWN:
         if (!ctrl) return FALSE;
-        WinSendMsg(
-            list, LM_SETTOPINDEX,
-            MPFROMSHORT(vk == VK_PAGEUP ? 0 : std::max<LONG>(0, Count(list) - RowsInSight(list))),
-            0);
+        ScrollResultList(list, vk == VK_PAGEUP ? 0 : Count(list));
         return TRUE;
       case VK_LEFT:
         PathScroll = ctrl ? 0 : std::max<LONG>(0, PathScroll - 1);
@@ -211,6 +208,12 @@ void SelectAll(int select) {
 }
 
 void ResetTypeAhead() { typeAheadPos = -1; }
+
+void ScrollResultList(HWND list, LONG top) {
+  // The list stays full: its last page never scrolls up past the bottom.
+  top = std::min(top, Count(list) - RowsInSight(list));
+  WinSendMsg(list, LM_SETTOPINDEX, MPFROMSHORT(std::max<LONG>(0, top)), 0);
+}
 
 BOOL ResultCommandBuilt(USHORT id) {
   for (const MenuCommand& c : kResultCommands)

@@ -166,6 +166,8 @@ MRESULT ResultListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void SubclassResultLists(HWND hwndDialog);
 void SelectAll(int select);
 void ResetTypeAhead();
+// Sets the top line, no further down than a full last page allows.
+void ScrollResultList(HWND list, LONG top);
 // Whether a command of the result menu (menu 2) is carried out by this build.
 BOOL ResultCommandBuilt(USHORT id);
 extern LONG PathScroll;  // characters the path column is scrolled by the keys

@@ -20,6 +20,7 @@ constexpr LONG kTextBlack = 0x000000;
 constexpr LONG kTextWhite = 0xFFFFFF;
 constexpr ULONG kFatalRowNotFound = 16702;
 constexpr ULONG kButtonTextSize = 8;
+constexpr LONG kButtonPadding = 8;
 
 HWND SortButton(HWND hwndDialog, int i) {
   return WinWindowFromID(hwndDialog, kSortButtonFirst + static_cast<ULONG>(i));
@@ -58,7 +59,10 @@ LONG ResizeButtons(LONG sep1, LONG sep2, LONG sep3) {
   HWND list = BankList(hwndDlg, Bank, kBankVisible);
   SWP at{};
   WinQueryWindowPos(list, &at);
-  const LONG height = static_cast<LONG>(static_cast<double>(cyChar) * 1.2);
+  // The toolkit's push button pads its text more than the system's did:
+  // the arrow needs a few pixels beyond 1.2 lines.
+  const LONG height =
+      std::max(static_cast<LONG>(static_cast<double>(cyChar) * 1.2), cyChar + kButtonPadding);
   const LONG left[4] = {0, sep1, sep2, sep3};
   const LONG width[4] = {sep1, sep2 - sep1 + 1, sep3 - sep2 + 1, at.cx - sep3 + 1};
   for (int i = 0; i < 4; ++i) {
@@ -192,7 +196,7 @@ LONG RedoSelection(HWND hwndDialog, ULONG newButton) {
   bool descending = newButton == oldButton ? up : !up;
   LONG newLine = descending ? rows - 1 - found : found;
   WinSendMsg(visible, LM_SELECTITEM, MPFROMSHORT(newLine), MPFROMLONG(TRUE));
-  WinSendMsg(visible, LM_SETTOPINDEX, MPFROMSHORT(std::max<LONG>(0, newLine - 1)), 0);
+  ScrollResultList(visible, newLine - 1);
   return newLine;
 }
 
