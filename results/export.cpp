@@ -79,17 +79,10 @@ bool Put(HFILE hf, PCSZ format, Args... args) {
   return WriteToFile(line, hf) == NO_ERROR;
 }
 
-PCSZ AttributeText(BYTE state) {
-  switch (state) {
-    case 0:
-      return GetMsgStringNoTilde(1121);
-    case 1:
-      return GetMsgStringNoTilde(1230);
-    case 2:
-      return GetMsgStringNoTilde(1231);
-    default:
-      return GetMsgStringNoTilde(1120);
-  }
+// A copy: the texts share one buffer, and a line holds four of them.
+std::string AttributeText(BYTE state) {
+  ULONG id = state == 0 ? 1121 : state == 1 ? 1230 : state == 2 ? 1231 : 1120;
+  return GetMsgStringNoTilde(id);
 }
 
 PCSZ OrEmpty(PCSZ text) { return text ? text : ""; }
@@ -156,8 +149,9 @@ LONG WriteSearchParameters(HFILE hf) {
   }
   if (ok && (TriHidden || TriSystem || TriReadOnly || TriArchive)) {
     CHAR attributes[4 * kMsgStringSize];
-    std::snprintf(attributes, sizeof attributes, "H=%s S=%s R=%s A=%s ", AttributeText(TriHidden),
-                  AttributeText(TriSystem), AttributeText(TriReadOnly), AttributeText(TriArchive));
+    std::snprintf(attributes, sizeof attributes, "H=%s S=%s R=%s A=%s ",
+                  AttributeText(TriHidden).c_str(), AttributeText(TriSystem).c_str(),
+                  AttributeText(TriReadOnly).c_str(), AttributeText(TriArchive).c_str());
     ok = Put(hf, "** %s:\t\t\t%s\n", GetMsgStringNoTilde(1023), attributes);
   }
   if (ok && (flags & SCF_DATE))
@@ -266,6 +260,11 @@ void ExportResults(HWND hwndDialog, BOOL header) {
       }
       mode = ExportReport.askExisting(path, info.cbFile);
       if (mode != kAppend && mode != kReplace) continue;  // the file dialog again
+      // A read-only file is neither added to nor replaced.
+      if (info.attrFile & FILE_READONLY) {
+        ReportFailure(1069, ERROR_ACCESS_DENIED);
+        continue;
+      }
     }
     // A file that cannot be opened was reported: the user picks another.
     if (ExportToFile(hwndDialog, path, mode, header)) return;

@@ -182,6 +182,10 @@ void RelayoutToClient(HWND hwndDialog);
 // Shift is held at a menu selection, or Shift with the Ctrl+E shortcut.
 void ExportAll(HWND hwndDialog, USHORT commandSource);
 void ExportResults(HWND hwndDialog, BOOL header);
+// Writes the export to path: mode 0 a new file, 2 append, 3 replace (a new
+// file renamed over the old one once complete). FALSE when the file could
+// not be opened (reported); TRUE otherwise, also after a reported failure.
+BOOL ExportToFile(HWND hwndDialog, PCSZ path, LONG mode, BOOL header);
 LONG WriteSearchParameters(HFILE hf);
 APIRET WriteToFile(PCSZ text, HFILE hf);
 // The choice of the file, the question for an existing one (2 append, 3
