@@ -37,15 +37,6 @@ constexpr MenuCommand kResultCommands[] = {
 PFNWP oldListProc = nullptr;
 LONG typeAheadPos = -1;  // key-list position of the last type-ahead hit
 
-LONG Count(HWND list) {
-  return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0)));
-}
-
-LONG Handle(HWND list, LONG index) {
-  return static_cast<LONG>(
-      reinterpret_cast<uintptr_t>(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMSHORT(index), 0)));
-}
-
 BOOL IsSelected(HWND list, LONG line) {
   SHORT from = line == 0 ? LIT_FIRST : static_cast<SHORT>(line - 1);
   return static_cast<SHORT>(
@@ -79,15 +70,15 @@ LONG LineOfRow(HWND hwndDialog, LONG row) {
   ULONG button = GetActiveSortButton();
   if (button == kSortButtonNone) return row - 1;
   HWND keys = BankList(hwndDialog, Bank, kBankDateKeys + (button - kSortButtonFirst));
-  LONG n = Count(keys);
+  LONG n = ListItemCount(keys);
   for (LONG i = 0; i < n; ++i)
-    if (Handle(keys, i) == row) return GetSortButtonDirection(button) ? i : n - 1 - i;
+    if (ListItemHandle(keys, i) == row) return GetSortButtonDirection(button) ? i : n - 1 - i;
   return -1;
 }
 
 void TypeAhead(HWND hwndDialog, HWND list, CHAR c) {
   HWND names = BankList(hwndDialog, Bank, kBankNameKeys);
-  LONG rows = Count(names);
+  LONG rows = ListItemCount(names);
   if (rows == 0) return;
   CHAR key[2] = {c, '\0'};
   SHORT from = typeAheadPos >= 0 && typeAheadPos < rows ? static_cast<SHORT>(typeAheadPos)
@@ -97,7 +88,7 @@ void TypeAhead(HWND hwndDialog, HWND list, CHAR c) {
   if (p < 0) return;
   typeAheadPos = p;
   // The hit's own line in whatever order the list shows.
-  LONG line = LineOfRow(hwndDialog, Handle(names, p));
+  LONG line = LineOfRow(hwndDialog, ListItemHandle(names, p));
   if (line < 0) return;
   if (!IsSelected(list, line)) {
     // Selecting and deselecting moves the cursor and leaves the selection.
@@ -113,7 +104,7 @@ void TypeAhead(HWND hwndDialog, HWND list, CHAR c) {
 // sight.
 LONG FarRightScroll(HWND hwndDialog, HWND list) {
   LONG top = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYTOPINDEX, 0, 0)));
-  LONG end = std::min(Count(list), std::max<LONG>(top, 0) + RowsInSight(list));
+  LONG end = std::min(ListItemCount(list), std::max<LONG>(top, 0) + RowsInSight(list));
   LONG longest = 0;
   for (LONG i = std::max<LONG>(top, 0); i < end; ++i) {
     CHAR text[kRowTextSize];
@@ -144,7 +135,7 @@ BOOL ListKey(HWND list, USHORT fs, USHORT ch, USHORT vk) {
       case VK_PAGEUP:
       case VK_PAGEDOWN:
         if (!ctrl) return FALSE;
-        ScrollResultList(list, vk == VK_PAGEUP ? 0 : Count(list));
+        ScrollResultList(list, vk == VK_PAGEUP ? 0 : ListItemCount(list));
         return TRUE;
       case VK_LEFT:
         PathScroll = ctrl ? 0 : std::max<LONG>(0, PathScroll - 1);
@@ -168,7 +159,7 @@ BOOL ListKey(HWND list, USHORT fs, USHORT ch, USHORT vk) {
 }
 
 void ShowResultMenu(HWND hwndDialog, HWND list, LONG x, LONG y) {
-  LONG count = Count(list);
+  LONG count = ListItemCount(list);
   if (count == 0 || !hwndResultPopup) return;
   RECTL r{};
   WinQueryWindowRect(list, &r);
@@ -203,7 +194,7 @@ void SelectAll(int select) {
     WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMLONG(FALSE));
     return;
   }
-  LONG n = Count(list);
+  LONG n = ListItemCount(list);
   for (LONG i = 0; i < n; ++i) WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(i), MPFROMLONG(TRUE));
 }
 
@@ -211,7 +202,7 @@ void ResetTypeAhead() { typeAheadPos = -1; }
 
 void ScrollResultList(HWND list, LONG top) {
   // The list stays full: its last page never scrolls up past the bottom.
-  top = std::min(top, Count(list) - RowsInSight(list));
+  top = std::min(top, ListItemCount(list) - RowsInSight(list));
   WinSendMsg(list, LM_SETTOPINDEX, MPFROMSHORT(std::max<LONG>(0, top)), 0);
 }
 

@@ -45,6 +45,9 @@ extern LONG ResultVisibleRows;  // rows that fit into the visible list
 
 // The list of a bank: bank 0 or 10, offset kBank*.
 HWND BankList(HWND hwndDialog, int bank, ULONG offset);
+// A list's item count and an item's handle (a key list's row number).
+LONG ListItemCount(HWND list);
+LONG ListItemHandle(HWND list, LONG index);
 
 // The fields of one row, formatted from a hit.
 struct RowFields {

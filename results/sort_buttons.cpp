@@ -34,15 +34,6 @@ void SetTextColour(HWND button, LONG rgb) {
   WinSetPresParam(button, PP_FOREGROUNDCOLOR, sizeof rgb, &rgb);
 }
 
-LONG ItemCount(HWND list) {
-  return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0)));
-}
-
-LONG ItemHandle(HWND list, LONG index) {
-  return static_cast<LONG>(
-      reinterpret_cast<uintptr_t>(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMSHORT(index), 0)));
-}
-
 int ColumnOfButton(ULONG button) {
   return button == kSortButtonNone ? kSortArrival : static_cast<int>(button - 4101);
 }
@@ -171,7 +162,7 @@ LONG RedoSelection(HWND hwndDialog, ULONG newButton) {
 
   const int column = ColumnOfButton(newButton);
   HWND keys = BankList(hwndDialog, Bank, kBankDateKeys + static_cast<ULONG>(column - 1));
-  const LONG rows = ItemCount(keys);
+  const LONG rows = ListItemCount(keys);
   CHAR key[kRowTextSize];
   KeyOfRow(column, fields, key, sizeof key);
   // Rows with the same key stand together: the prefix search finds the
@@ -182,13 +173,13 @@ LONG RedoSelection(HWND hwndDialog, ULONG newButton) {
     SHORT hit = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(
         keys, LM_SEARCHSTRING, MPFROM2SHORT(LSS_PREFIX | LSS_CASESENSITIVE, from), MPFROMP(key))));
     if (hit < 0 || (from != LIT_FIRST && hit <= from)) break;  // wrapped round or none
-    if (ItemHandle(keys, hit) == row) found = hit;
+    if (ListItemHandle(keys, hit) == row) found = hit;
     from = hit;
   }
   // A key that the row does not rebuild (an archive member's name key is
   // its whole line): the row is found by its handle.
   for (LONG i = 0; found < 0 && i < rows; ++i)
-    if (ItemHandle(keys, i) == row) found = i;
+    if (ListItemHandle(keys, i) == row) found = i;
   if (found < 0) AbortErr(hwndDialog, kFatalRowNotFound);  // a key list lost a row
 
   // The direction the new button will have after the click.
