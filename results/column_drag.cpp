@@ -134,6 +134,9 @@ LONG SelectLine(LONG x, int button, HWND hwndButton) {
     RightSide = TRUE;
     dragSeparator = button + 1;
   }
+  // The border at the right of a hidden column is the border before it:
+  // only that one moves, so a hidden column never gets a width by a drag.
+  if (OnCol && ColumnActive[dragSeparator - 1] == 0) OnCol = FALSE;
   return OnCol ? dragSeparator - 1 : -1;
 }
 
