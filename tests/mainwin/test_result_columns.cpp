@@ -245,6 +245,17 @@ void Script() {
   WinQueryWindowPos(List(), &list0);
   WinQueryWindowPos(WinWindowFromID(hwndDlg, IDB_SEARCH), &search0);
   WinSetWindowPos(hwndFrame, 0, 0, 0, 1100, 800, SWP_SIZE);
+  // The relayout follows the size change through the message queue.
+  Pump(
+      [&] {
+        SWP d{}, l{};
+        RECTL c{};
+        WinQueryWindowRect(hwndClient, &c);
+        WinQueryWindowPos(hwndDlg, &d);
+        WinQueryWindowPos(List(), &l);
+        return d.cx == c.xRight && d.cy == c.yTop && l.cy > list0.cy && cols[0] == l.cx;
+      },
+      3000);
   Settle();
   SWP dialog{}, list1{}, search1{};
   RECTL client{};
