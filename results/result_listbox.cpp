@@ -43,20 +43,28 @@ BOOL IsSelected(HWND list, LONG line) {
              SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(from), 0))) == line;
 }
 
-LONG SelectedCount(HWND list) {
-  LONG n = 0;
-  SHORT at = LIT_FIRST;
-  for (;;) {
-    at = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(at), 0)));
-    if (at < 0) return n;
-    ++n;
-  }
-}
-
 BOOL SearchRunning(HWND hwndDialog) {
   CHAR text[64] = "";
   WinQueryDlgItemText(hwndDialog, kSearchButton, sizeof text, text);
   return std::strcmp(text, GetMsgString(kStopLabelText)) == 0;
+}
+
+// Selected rows, counted up to two: more make no difference.
+LONG SelectedCount(HWND list) {
+  LONG n = 0;
+  SHORT at = LIT_FIRST;
+  while (n < 2) {
+    at = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(at), 0)));
+    if (at < 0) break;
+    ++n;
+  }
+  return n;
+}
+
+// Re-sorting carries one row over: with more selected the buttons wait.
+void ButtonsFollowSelection(HWND hwndDialog, HWND list) {
+  if (!SearchRunning(hwndDialog))
+    EnableButttons(hwndDialog, kSortButtonFirst, kSortButtonFirst + 3, SelectedCount(list) < 2);
 }
 
 LONG RowsInSight(HWND list) {
@@ -216,17 +224,17 @@ MRESULT ResultListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   try {
     HWND dialog = WinQueryWindow(hwnd, QW_OWNER);
     switch (msg) {
-      case WM_CHAR:
+      case WM_CHAR: {
         if (CHARMSG_FS(mp1) & KC_KEYUP) break;
-        if (ListKey(hwnd, CHARMSG_FS(mp1), CHARMSG_CHR(mp2), CHARMSG_VKEY(mp2)))
-          return MRFROMLONG(TRUE);
-        break;
+        MRESULT r = MRFROMLONG(TRUE);
+        if (!ListKey(hwnd, CHARMSG_FS(mp1), CHARMSG_CHR(mp2), CHARMSG_VKEY(mp2)))
+          r = oldListProc(hwnd, msg, mp1, mp2);
+        ButtonsFollowSelection(dialog, hwnd);  // keys select too
+        return r;
+      }
       case WM_BUTTON1UP: {
         MRESULT r = oldListProc(hwnd, msg, mp1, mp2);
-        // Re-sorting carries one row over: with more selected the buttons
-        // wait.
-        if (!SearchRunning(dialog))
-          EnableButttons(dialog, kSortButtonFirst, kSortButtonFirst + 3, SelectedCount(hwnd) < 2);
+        ButtonsFollowSelection(dialog, hwnd);
         return r;
       }
       case WM_BUTTON1DBLCLK:

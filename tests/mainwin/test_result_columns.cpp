@@ -197,8 +197,12 @@ void Script() {
 
   Key(KC_CHAR | KC_CTRL, '/');
   size_t all = Selected().size();
+  bool allHeld = !WinIsWindowEnabled(WinWindowFromID(hwndDlg, 4104));
   Key(KC_CHAR | KC_CTRL, '\\');
-  Result("Ctrl+/ and Ctrl+\\", all == 5 && Selected().empty(), std::to_string(all));
+  Result("Ctrl+/ and Ctrl+\\",
+         all == 5 && allHeld && Selected().empty() &&
+             WinIsWindowEnabled(WinWindowFromID(hwndDlg, 4104)),
+         std::to_string(all));
 
   // The second button on a row selects it alone and opens the result menu;
   // commands not built are disabled, copying the path is not.
