@@ -298,7 +298,7 @@ void StartSearch(HWND hwnd) {
   elapsedtime = 0;
   WhiteButttons(hwnd, kSortButtonFirst, kSortButtonFirst + 3);  // arrival order
   EnableButttons(hwnd, kSortButtonFirst, kSortButtonFirst + 3, TRUE);
-  ResetTypeAhead();
+  ResetListKeys();
   FlipBank(hwnd);
   WinSetDlgItemText(hwnd, IDT_COUNT, "0");
   PrintTime(hwnd, elapsedtime, IDT_TIME);

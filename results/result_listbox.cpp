@@ -206,7 +206,12 @@ void SelectAll(int select) {
   for (LONG i = 0; i < n; ++i) WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(i), MPFROMLONG(TRUE));
 }
 
-void ResetTypeAhead() { typeAheadPos = -1; }
+void ResetListKeys() {
+  // A new list's type-ahead begins at its first row, its paths at their
+  // first character.
+  typeAheadPos = -1;
+  PathScroll = 0;
+}
 
 void ScrollResultList(HWND list, LONG top) {
   // The list stays full: its last page never scrolls up past the bottom.

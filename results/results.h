@@ -168,7 +168,8 @@ extern LONG DragLineX;  // x of the border being dragged, -1 without a drag
 MRESULT ResultListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void SubclassResultLists(HWND hwndDialog);
 void SelectAll(int select);
-void ResetTypeAhead();
+// The type-ahead position and the path column's scroll, for a new list.
+void ResetListKeys();
 // Sets the top line, no further down than a full last page allows.
 void ScrollResultList(HWND list, LONG top);
 // Whether a command of the result menu (menu 2) is carried out by this build.

@@ -204,6 +204,15 @@ void Script() {
              WinIsWindowEnabled(WinWindowFromID(hwndDlg, 4104)),
          std::to_string(all));
 
+  // Left and Right scroll the path column; Ctrl+Left goes back to its start.
+  Key(KC_VIRTUALKEY, 0, VK_RIGHT);
+  Key(KC_VIRTUALKEY, 0, VK_RIGHT);
+  LONG scrolled = PathScroll;
+  Key(KC_VIRTUALKEY, 0, VK_LEFT);
+  LONG back = PathScroll;
+  Key(KC_VIRTUALKEY | KC_CTRL, 0, VK_LEFT);
+  Result("path column scroll", scrolled == 2 && back == 1 && PathScroll == 0);
+
   // The second button on a row selects it alone and opens the result menu;
   // commands not built are disabled, copying the path is not.
   Select({0, 2});
@@ -346,7 +355,7 @@ TEST_F(ResultColumnsTest, SortsCarriesSelectionKeysMenuColumnsAndLayout) {
   char* argv[] = {program, nullptr};
   ASSERT_EQ(DelvixMain(1, argv), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
-  EXPECT_EQ(results.size(), 25u);
+  EXPECT_EQ(results.size(), 26u);
   EXPECT_TRUE(fs::exists(screenshot));
   // The column layout came back from the settings file.
   IniFirstPass = 1;
