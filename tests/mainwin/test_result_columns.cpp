@@ -30,9 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr ULONG TID_SCRIPT = 77;
 std::vector<std::string> results;
-PFNWP clientProc = nullptr;
 std::string screenshot;
 LONG savedColPos[3];
 
@@ -41,17 +39,7 @@ void Result(const std::string& what, bool ok, const std::string& detail = "") {
 }
 
 bool Pump(const std::function<bool()>& pred, ULONG limitMs = 10000) {
-  ULONG start = WinGetCurrentTime(hab);
-  QMSG q;
-  while (!pred()) {
-    if (WinGetCurrentTime(hab) - start > limitMs) return false;
-    if (!WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
-      DosSleep(1);
-      continue;
-    }
-    WinDispatchMsg(hab, &q);
-  }
-  return true;
+  return PumpProgram(pred, limitMs);
 }
 void Settle() {
   Pump([] { return false; }, 100);
@@ -294,20 +282,6 @@ void Script() {
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
 }
 
-MRESULT RecordingClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_SCRIPT) {
-    WinStopTimer(hab, hwnd, TID_SCRIPT);
-    Script();
-    return 0;
-  }
-  return clientProc(hwnd, msg, mp1, mp2);
-}
-
-void RecordStep(int number, PCSZ) {
-  if (number == 10) clientProc = WinSubclassWindow(hwndClient, RecordingClient);
-  if (number == 15) WinStartTimer(hab, hwndClient, TID_SCRIPT, 400);
-}
-
 class ResultColumnsTest : public DelvixFixture {
  protected:
   void SetUp() override {
@@ -340,12 +314,12 @@ class ResultColumnsTest : public DelvixFixture {
       utime(Host(rel).c_str(), &times);
     }
     results.clear();
-    Startup.step = RecordStep;
+    StartScript(Script);
     fs::create_directories(DELVIX_SCREENSHOT_DIR);
     screenshot = DELVIX_SCREENSHOT_DIR "/results_by_size.png";
   }
   void TearDown() override {
-    Startup.step = nullptr;
+    StopScript();
     DelvixFixture::TearDown();
   }
 };
