@@ -228,6 +228,12 @@ void Script() {
   Result("the name column keeps ten characters", cols[0] - cols[3] >= 10 * cxChar,
          std::to_string(cols[0] - cols[3]));
   DragSeparator(3, before[3]);
+  // Ten characters of size column show the exact size, fewer the unit.
+  bool shortSize = fullsizeflg == 0;
+  DragSeparator(3, cols[2] + 10 * cxChar);
+  bool exactSize = fullsizeflg == 1;
+  DragSeparator(3, before[3]);
+  Result("exact size from ten characters", shortSize && exactSize && fullsizeflg == 0);
 
   // Hiding and showing the size column gives it 8 characters.
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDM_COL_SIZE), 0);
@@ -329,7 +335,7 @@ TEST_F(ResultColumnsTest, SortsCarriesSelectionKeysMenuColumnsAndLayout) {
   char* argv[] = {program, nullptr};
   ASSERT_EQ(DelvixMain(1, argv), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
-  EXPECT_EQ(results.size(), 26u);
+  EXPECT_EQ(results.size(), 27u);
   EXPECT_TRUE(fs::exists(screenshot));
   // The column layout came back from the settings file.
   IniFirstPass = 1;
