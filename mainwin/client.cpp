@@ -13,6 +13,7 @@
 #include "mainwin/mainwin.h"
 #include "mainwin/status.h"
 #include "mainwin/tempdir.h"
+#include "results/results.h"
 #include "settings/help.h"
 #include "settings/lang_choice.h"
 #include "settings/lang_state.h"
@@ -47,8 +48,7 @@ constexpr USHORT kPanelMinUnit = 519;
 
 // Commands whose dialogs are not part of this build: they stay in the menu,
 // disabled, so that none of them pretends to work.
-constexpr USHORT kCommandsNotBuilt[] = {CMD_DELETE,  CMD_MOVE,   CMD_COPY,
-                                        CMD_EXECUTE, CMD_EXPORT, CMD_SETTINGS};
+constexpr USHORT kCommandsNotBuilt[] = {CMD_DELETE, CMD_MOVE, CMD_COPY, CMD_EXECUTE, CMD_SETTINGS};
 
 struct LanguageCommand {
   USHORT id;
@@ -126,7 +126,7 @@ void ShowAbout() {
   hwndAbout = 0;
 }
 
-MRESULT Command(HWND hwnd, USHORT id) {
+MRESULT Command(HWND hwnd, USHORT id, USHORT source) {
   for (const LanguageCommand& lang : kLanguageCommands)
     if (lang.id == id) {
       ChangeLanguage(lang.code, hwndClient);
@@ -170,6 +170,11 @@ MRESULT Command(HWND hwnd, USHORT id) {
       break;
     case CMD_ABOUT:
       ShowAbout();
+      break;
+    case CMD_EXPORT:
+      // The shortcut works while the menu item does: not before the first
+      // search and not during an export.
+      if (hwndDlg && WinIsMenuItemEnabled(Menu(hwnd), CMD_EXPORT)) ExportAll(hwndDlg, source);
       break;
     default:  // the commands of kCommandsNotBuilt arrive only by accelerator
       break;
@@ -309,7 +314,7 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         break;
       }
       case WM_COMMAND:
-        return Command(hwnd, SHORT1FROMMP(mp1));
+        return Command(hwnd, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2));
       default:
         break;
     }

@@ -9,6 +9,7 @@
 #include "drives/drivebuttons.h"
 #include "drives/drives.h"
 #include "drives/mediawatch.h"
+#include "lang/lang_ids.h"
 #include "lang/layout/search_ids.h"
 #include "mainwin/attribute_toggles.h"
 #include "mainwin/filter_boxes.h"
@@ -61,11 +62,15 @@ void CopySelectedPath(HWND hwnd) {
   if (GetRecordPathInfo(path, extracted, first) == 0) PutItemToClipBoard(path);
 }
 
-// Column geometry from the list's width and the stored separators.
+// Column geometry from the list's width and the stored separators. A saved
+// layout that leaves the name column narrower than ten characters (or puts
+// it out of the list) gives way to the default one.
 void LayOutColumns(HWND hwnd) {
   RECTL r{};
   WinQueryWindowRect(BankList(hwnd, Bank, kBankVisible), &r);
   cols[0] = r.xRight - r.xLeft;
+  bool ordered = ColPos[0] >= 0 && ColPos[0] <= ColPos[1] && ColPos[1] <= ColPos[2];
+  if (!ordered || ColPos[2] > cols[0] - 10 * cxChar) SetDefaultColumnPositions();
   for (int i = 0; i < 3; ++i) cols[i + 1] = ColPos[i];
   CalcColumns(cols);
 }
@@ -183,6 +188,8 @@ void InitDialog(HWND hwnd) {
   WinShowWindow(hwnd, TRUE);
   WinPostMsg(hwnd, UM_INIT, 0, 0);
   LoadPanels();
+  SubclassResultLists(hwnd);
+  GetPositionWindows(hwnd);
   (void)WinCheckButton(hwnd, IDC_FILES, 1);
   archieveflg = 0;
   onlyarchieveflg = 0;
@@ -218,6 +225,17 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         for (int i = 0; i < kWaitForWatchTries && !hwndMdp; ++i) DosSleep(kWaitForWatchMs);
         if (hwndMdp) WinPostMsg(hwndMdp, UM_CHECKMEDIA, 0, 0);
         LayOutColumns(hwnd);
+        MakeSortButtons(hwnd, cols);
+        ResetSortButtons(hwnd);
+        WinEnableMenuItem(hwndMenu, CMD_EXPORT, FALSE);  // until the first search completes
+        RelayoutToClient(hwnd);
+        WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(kSortButtonFirst + 3), 0);  // by name
+        return 0;
+      case UM_COLUMNSCHANGED:
+        CalcColumns(cols);
+        WinInvalidateRect(BankList(hwnd, Bank, kBankVisible), nullptr, FALSE);
+        for (ULONG id = kSortButtonFirst; id < kSortButtonNone; ++id)
+          WinInvalidateRect(WinWindowFromID(hwnd, id), nullptr, FALSE);
         return 0;
       case UM_RESULTLINE:
         OnResultLine(hwnd, static_cast<PHitRecord>(PVOIDFROMMP(mp1)),
@@ -253,6 +271,8 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       case UM_RELAYOUT:
       case UM_MAXIMIZED:
       case UM_RESTORED:
+        RelayoutToClient(hwnd);
+        return 0;
       case UM_MINIMIZED:
         return 0;
       case WM_CLOSE:
@@ -287,6 +307,17 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             break;
           case CMD_COPYPATH:
             CopySelectedPath(hwnd);
+            break;
+          case kSortButtonFirst:
+          case kSortButtonFirst + 1:
+          case kSortButtonFirst + 2:
+          case kSortButtonFirst + 3:
+            SortByButton(hwnd, SHORT1FROMMP(mp1));
+            break;
+          case IDM_COL_DATE:
+          case IDM_COL_TIME:
+          case IDM_COL_SIZE:
+            ColumnMenuCommand(SHORT1FROMMP(mp1));
             break;
           case CMD_REFRESH:
             if (hwndMdp) WinSendMsg(hwndMdp, UM_CHECKMEDIA, 0, 0);

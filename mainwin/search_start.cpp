@@ -296,7 +296,9 @@ void StartSearch(HWND hwnd) {
   }
 
   elapsedtime = 0;
-  SortColumn = kSortArrival;
+  WhiteButttons(hwnd, kSortButtonFirst, kSortButtonFirst + 3);  // arrival order
+  EnableButttons(hwnd, kSortButtonFirst, kSortButtonFirst + 3, TRUE);
+  ResetListKeys();
   FlipBank(hwnd);
   WinSetDlgItemText(hwnd, IDT_COUNT, "0");
   PrintTime(hwnd, elapsedtime, IDT_TIME);

@@ -20,12 +20,8 @@ namespace {
 ULONG nextRowNumber = 1;
 LONG previousPosition = 0;
 
-LONG ItemCount(HWND list) { return SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0)); }
-
-LONG ItemHandle(HWND list, LONG index) {
-  return static_cast<LONG>(
-      reinterpret_cast<uintptr_t>(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMSHORT(index), 0)));
-}
+LONG ItemCount(HWND list) { return ListItemCount(list); }
+LONG ItemHandle(HWND list, LONG index) { return ListItemHandle(list, index); }
 
 void SetItemHandle(HWND list, LONG index, ULONG handle) {
   WinSendMsg(list, LM_SETITEMHANDLE, MPFROMSHORT(index), MPFROMLONG(handle));
@@ -84,6 +80,13 @@ LONG FindZipSeparator(PCSZ path) {
 }
 
 }  // namespace
+
+LONG ListItemCount(HWND list) { return SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0)); }
+
+LONG ListItemHandle(HWND list, LONG index) {
+  return static_cast<LONG>(
+      reinterpret_cast<uintptr_t>(WinSendMsg(list, LM_QUERYITEMHANDLE, MPFROMSHORT(index), 0)));
+}
 
 HWND BankList(HWND hwndDialog, int bank, ULONG offset) {
   // Every hit stores into seven lists of the bank, and the dialog's children

@@ -45,6 +45,9 @@ extern LONG ResultVisibleRows;  // rows that fit into the visible list
 
 // The list of a bank: bank 0 or 10, offset kBank*.
 HWND BankList(HWND hwndDialog, int bank, ULONG offset);
+// A list's item count and an item's handle (a key list's row number).
+LONG ListItemCount(HWND list);
+LONG ListItemHandle(HWND list, LONG index);
 
 // The fields of one row, formatted from a hit.
 struct RowFields {
@@ -115,3 +118,86 @@ MRESULT MeasureResultItem(HWND hwndDialog, HWND hwndList);
 MRESULT DrawResultItem(HWND hwndDialog, POWNERITEM item);
 // The colours of a row: foreground and background.
 void RowColours(BOOL selected, PCSZ marker, LONG* fore, LONG* back);
+
+// Sort buttons 4102 to 4105 above the visible list: the column headings.
+// Their text colour (black for the active one) and arrow (up: ascending)
+// show SortColumn and SortAscending, and every change sets both.
+void MakeSortButtons(HWND hwndDialog, LONG* geometry);
+// Places the buttons over the columns; sets fullsizeflg and returns the
+// size column's width in characters.
+LONG ResizeButtons(LONG sep1, LONG sep2, LONG sep3);
+// White text (inactive) for a range of buttons; 0, or -1 when a colour
+// could not be set. Over all four the order becomes arrival order.
+LONG WhiteButttons(HWND hwndDialog, ULONG first, ULONG last);
+void EnableButttons(HWND hwndDialog, ULONG first, ULONG last, BOOL enable);
+// Activates a button, or reverses the active one; 1 for ascending.
+int InvertButton(HWND hwndDialog, ULONG buttonId);
+BOOL ButtonShowsUpArrow(HWND hwndDialog, ULONG buttonId);
+// Carries the first selected row over to the order of newButton; its new
+// line, or -1 without one.
+LONG RedoSelection(HWND hwndDialog, ULONG newButton);
+// Commands 4102 to 4105: sort by that column, a second time the other way.
+void SortByButton(HWND hwndDialog, ULONG buttonId);
+// Every button ascending and inactive, as at a start.
+void ResetSortButtons(HWND hwndDialog);
+
+// Column borders between the buttons and the column menu (950 to 953).
+MRESULT ButtonProc1(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT ButtonProc2(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT ButtonProc3(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT ButtonProc4(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+void SubclassSortButton(HWND button, int i);
+// Whether x (relative to button 0 to 3) is on a draggable border; the
+// border's index - 1, or -1.
+LONG SelectLine(LONG x, int button, HWND hwndButton);
+void Button1Down(HWND hwndButton, BOOL rightSide, LONG x1, LONG x2, int button);
+void MoveLine(LONG x, LONG offset, LONG limit);
+// Ends a drag at x (list coordinates): the separator and those right of it
+// move, ColPos follows, UM_COLUMNSCHANGED goes to the dialog.
+void EndColumnDrag(LONG x);
+// A whole drag of separator 1 to 3 to x, as the mouse would make it.
+BOOL DragSeparator(int separator, LONG x);
+void SortButtonsPopUp(HWND hwndButton, POINTL at, int button);
+// Hides or shows column 0 to 2 (date, time, size).
+void EnableCol(int n, LONG* geometry);
+// Items 950 to 952 of the column menu.
+void ColumnMenuCommand(USHORT id);
+extern LONG DragLineX;  // x of the border being dragged, -1 without a drag
+
+// The visible lists' subclass: keys, type-ahead, select all and the mouse.
+MRESULT ResultListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+void SubclassResultLists(HWND hwndDialog);
+void SelectAll(int select);
+// The type-ahead position and the path column's scroll, for a new list.
+void ResetListKeys();
+// Sets the top line, no further down than a full last page allows.
+void ScrollResultList(HWND list, LONG top);
+// Whether a command of the result menu (menu 2) is carried out by this build.
+BOOL ResultCommandBuilt(USHORT id);
+extern LONG PathScroll;  // characters the path column is scrolled by the keys
+
+// The dialog's layout: recorded once after loading, then redone for each
+// size of the client.
+void GetPositionWindows(HWND hwndDialog);
+void RepositionWindows(HWND hwndDialog, const BYTE* drives, LONG dy, LONG dx);
+void RelayoutToClient(HWND hwndDialog);
+
+// Export (item 107 of the main menu). The header is written when Ctrl or
+// Shift is held at a menu selection, or Shift with the Ctrl+E shortcut.
+void ExportAll(HWND hwndDialog, USHORT commandSource);
+void ExportResults(HWND hwndDialog, BOOL header);
+// Writes the export to path: mode 0 a new file, 2 append, 3 replace (a new
+// file renamed over the old one once complete). FALSE when the file could
+// not be opened (reported); TRUE otherwise, also after a reported failure.
+BOOL ExportToFile(HWND hwndDialog, PCSZ path, LONG mode, BOOL header);
+LONG WriteSearchParameters(HFILE hf);
+APIRET WriteToFile(PCSZ text, HFILE hf);
+// The choice of the file, the question for an existing one (2 append, 3
+// replace, else choose again) and the error box: the dialogs unless a test
+// replaces them.
+struct ExportHooks {
+  BOOL (*chooseFile)(PSZ path, ULONG cbPath);
+  LONG (*askExisting)(PCSZ path, ULONG size);
+  void (*error)(PCSZ text);
+};
+extern ExportHooks ExportReport;

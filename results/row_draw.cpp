@@ -113,7 +113,7 @@ MRESULT DrawResultItem(HWND hwndDialog, POWNERITEM item) {
 
   const RECTL& r = item->rclItem;
   PCSZ path = f[5] ? f[5] : "";
-  LONG skip = -(r.xLeft / kScrollStep);
+  LONG skip = std::max<LONG>(0, -(r.xLeft / kScrollStep)) + PathScroll;
   if (skip > 0) path += std::min<size_t>(static_cast<size_t>(skip), std::strlen(path));
 
   // The date's erase rectangle paints the whole row's background; with the
@@ -135,9 +135,21 @@ MRESULT DrawResultItem(HWND hwndDialog, POWNERITEM item) {
   }
   DrawField(item->hps, path, cols[12], r.xRight, r, fore, back, DT_LEFT);
 
+  // The separators run on below the last row, to 2 pixels above the
+  // list's bottom.
+  bool last = item->idItem + 1 >=
+              static_cast<LONG>(SHORT1FROMMR(WinSendMsg(item->hwnd, LM_QUERYITEMCOUNT, 0, 0)));
+  LONG bottom = last ? std::min<LONG>(r.yBottom, 2) : r.yBottom;
   GpiSetColor(item->hps, CLR_DARKGRAY);
   for (int i = 1; i <= 3; ++i) {
-    POINTL from{cols[i], r.yBottom}, to{cols[i], r.yTop};
+    POINTL from{cols[i], bottom}, to{cols[i], r.yTop};
+    GpiMove(item->hps, &from);
+    GpiLine(item->hps, &to);
+  }
+  // The border being dragged, over the rows.
+  if (DragLineX >= 0) {
+    GpiSetColor(item->hps, CLR_RED);
+    POINTL from{DragLineX, bottom}, to{DragLineX, r.yTop};
     GpiMove(item->hps, &from);
     GpiLine(item->hps, &to);
   }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "mainwin/mainwin.h"
 #include "settings/lang_state.h"
 
 // The toolkit's font library keeps a cache for the whole process.
@@ -14,7 +15,50 @@ ULONG RecordBox(HWND, HWND, PCSZ pszText, PCSZ, ULONG, ULONG) {
   return MBID_OK;
 }
 
+constexpr ULONG TID_SCRIPT = 77;  // the script's timer on the main window
+constexpr ULONG kScriptDelayMs = 400;
+void (*script)() = nullptr;
+PFNWP clientProc = nullptr;
+
+MRESULT ScriptClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_SCRIPT) {
+    WinStopTimer(hab, hwnd, TID_SCRIPT);
+    script();
+    return 0;
+  }
+  return clientProc(hwnd, msg, mp1, mp2);
+}
+
+void ScriptStep(int number, PCSZ) {
+  if (number == 10) clientProc = WinSubclassWindow(hwndClient, ScriptClient);
+  if (number == 15) WinStartTimer(hab, hwndClient, TID_SCRIPT, kScriptDelayMs);
+}
+
 }  // namespace
+
+void StartScript(void (*run)()) {
+  script = run;
+  Startup.step = ScriptStep;
+}
+
+void StopScript() {
+  Startup.step = nullptr;
+  script = nullptr;
+}
+
+bool PumpProgram(const std::function<bool()>& pred, ULONG limitMs) {
+  ULONG start = WinGetCurrentTime(hab);
+  QMSG q;
+  while (!pred()) {
+    if (WinGetCurrentTime(hab) - start > limitMs) return false;
+    if (!WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
+      DosSleep(1);
+      continue;
+    }
+    WinDispatchMsg(hab, &q);
+  }
+  return true;
+}
 
 std::vector<std::string>& RecordedBoxes() {
   static std::vector<std::string> boxes;

@@ -31,3 +31,13 @@ class DelvixFixture : public LayerFixture {
 };
 
 std::vector<std::string>& RecordedBoxes();
+
+// A script run inside the whole program: the main window is subclassed at
+// start-up step 10, and 400 ms after step 15 the script runs from a timer
+// of the main window; it ends the program itself (CMD_EXIT). Tests start the
+// program with DelvixMain after StartScript and call StopScript after it.
+void StartScript(void (*script)());
+void StopScript();
+// Serves the program's queue from inside the script until pred holds or
+// limitMs pass; false in the second case.
+bool PumpProgram(const std::function<bool()>& pred, ULONG limitMs = 10000);

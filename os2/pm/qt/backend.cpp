@@ -3,6 +3,7 @@
 #include <thread_state.h>
 
 #include <QAbstractEventDispatcher>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
@@ -199,6 +200,9 @@ class QtBackend : public pm::Backend {
     } else {
       ClearOverlay(w.hwnd);  // a control repaints as itself
       widget->update();
+      // A list's rows are painted by its viewport, which an update of the
+      // frame around it leaves as it was.
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) area->viewport()->update();
     }
     if (children) {
       for (HWND c : pm::ChildrenOf(w.hwnd)) {

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <map>
@@ -76,6 +77,44 @@ void ButtonClicked(HWND hwnd) {
   WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(id, BN_CLICKED), MPFROMHWND(hwnd));
 }
 
+// A push button hands its mouse to its window procedure first, so that a
+// subclass can track the pointer over it or answer the second button (the
+// column headings of a list do both). A message answered with TRUE is
+// taken: the toolkit does not see the event, so a press taken on a border
+// never clicks the button.
+class PushButtonMouse : public QObject {
+ public:
+  PushButtonMouse(HWND hwnd, QObject* parent) : QObject(parent), hwnd_(hwnd) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = static_cast<QWidget*>(watched);
+    ULONG msg = 0;
+    QEvent::Type type = event->type();
+    if (type == QEvent::ContextMenu) return true;  // the second button came as WM_BUTTON2DOWN
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress &&
+        type != QEvent::MouseButtonRelease)
+      return false;
+    auto* e = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseMove) {
+      msg = WM_MOUSEMOVE;
+    } else if (type == QEvent::MouseButtonPress) {
+      msg = e->button() == Qt::LeftButton    ? WM_BUTTON1DOWN
+            : e->button() == Qt::RightButton ? WM_BUTTON2DOWN
+                                             : 0;
+    } else {
+      msg = e->button() == Qt::LeftButton ? WM_BUTTON1UP : 0;
+    }
+    if (!msg) return false;
+    QPoint pos = e->position().toPoint();
+    return WinSendMsg(hwnd_, msg, MPFROM2SHORT(pos.x(), w->height() - 1 - pos.y()),
+                      MPFROM2SHORT(0, KeyboardFlags(e->modifiers()))) != nullptr;
+  }
+
+ private:
+  HWND hwnd_;
+};
+
 // The toolkit's own toggling is switched off: the PM rules of ButtonClicked
 // decide whether and how a button changes its state.
 class PmCheckBox : public QCheckBox {
@@ -101,6 +140,8 @@ QWidget* MakeButton(pm::Window& w, QWidget* parent, PVOID) {
     auto* p = new QPushButton(parent);
     p->setAutoDefault(false);
     p->setDefault(w.style & BS_DEFAULT);
+    p->setMouseTracking(true);
+    p->installEventFilter(new PushButtonMouse(w.hwnd, p));
     b = p;
   } else if (IsRadio(kind)) {
     auto* r = new PmRadioButton(parent);

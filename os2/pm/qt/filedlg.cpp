@@ -75,6 +75,9 @@ HWND WinFileDlg(HWND hwndParent, HWND hwndOwner, PFILEDLG pfild) {
   dlg.setProperty("pmhwnd", static_cast<unsigned>(hwnd));
   bool save = pfild->fl & FDS_SAVEAS_DIALOG;
   dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // Whether to replace an existing file is the program's question, as with
+  // the system's own dialog: this one asks none.
+  dlg.setOption(QFileDialog::DontConfirmOverwrite);
   dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (pfild->pszTitle) dlg.setWindowTitle(QString::fromUtf8(pfild->pszTitle));
   if (pfild->pszOKButton) dlg.setLabelText(QFileDialog::Accept, MnemonicText(pfild->pszOKButton));

@@ -95,9 +95,12 @@ bool KeyToChar(const QKeyEvent* e, bool up, MPARAM& mp1, MPARAM& mp2) {
   if (!text.isEmpty() && text[0].isPrint()) ch = text[0].unicode();
   if (vk == VK_SPACE) ch = ' ';
   if (!vk && !ch) {
-    // Ctrl+letter has no text of its own; the letter still counts.
+    // Ctrl+letter has no text of its own; the letter still counts, and so
+    // does any other key of a printable ASCII character (Ctrl+"/").
     if (e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
       ch = static_cast<USHORT>('a' + e->key() - Qt::Key_A);
+    else if (e->key() > Qt::Key_Space && e->key() <= Qt::Key_AsciiTilde)
+      ch = static_cast<USHORT>(e->key());
     else
       return false;
   }
