@@ -227,6 +227,9 @@ void Create(HWND hwnd) {
     WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(CMD_IGNORECASE), 0);
   }
   if (autolangflg) CheckItem(menu, CMD_AUTOLANG, true);
+  // A stored classic layout is shown as it is; the other layout is laid out
+  // by the drive panel through command 123, which keeps the mark in step.
+  CheckItem(menu, CMD_CLASSIC, classicflg != 0);
   CheckItem(menu, CMD_SUBDIRS, subdirflg);
   GetString(kStrStopLabel, sizeof StopLabel, StopLabel);
   MapDrives();

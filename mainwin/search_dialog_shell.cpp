@@ -153,20 +153,10 @@ void InitDialog(HWND hwnd) {
   (void)WinCheckButton(hwnd, IDC_ANYDATE, 1);
   PlaceFrame(hwnd);
   MeasureFont(hwnd);
-  if (Readini(hwnd) != 0) {
-    // Without a settings file the defaults arrive only now, after the client
-    // re-applied the (then clear) flags: re-apply the two that start a
-    // thread or show a check mark the same way.
-    LoadIniDefaults();
-    if (animationflg) {
-      animationflg = 0;
-      WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_ANIMATION), 0);
-    }
-    if (caseflg) {
-      caseflg = 0;
-      WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_IGNORECASE), 0);
-    }
-  }
+  // The flags came with the first pass (or its defaults) and the client
+  // applies them already; a failed second pass supplies only the rest.
+  const bool firstRun = Readini(hwnd) != 0;
+  if (firstRun) LoadIniBodyDefaults();
   NameNoTextEntry(WinWindowFromID(hwnd, IDC_FILETEXT));
   ShowHideDriveButtons(hwnd, Drives);
   HWND* popups[] = {&hwndResultPopup, &hwndColumnPopup, &hwndTextPopup, &hwndNamePopup,
@@ -183,6 +173,12 @@ void InitDialog(HWND hwnd) {
   WinShowWindow(hwnd, TRUE);
   WinPostMsg(hwnd, UM_INIT, 0, 0);
   LoadPanels();
+  // A first run searches the local hard disks (ShowHideDriveButtons ticked
+  // the current drive for the classic layout); the panel's layout command,
+  // already posted, applies the group to the drive buttons.
+  if (firstRun && !classicflg && hwndDlg4 &&
+      WinIsWindowEnabled(WinWindowFromID(hwndDlg4, IDC_GRP_LOCAL)))
+    (void)WinCheckButton(hwndDlg4, IDC_GRP_LOCAL, 1);
   (void)WinCheckButton(hwnd, IDC_FILES, 1);
   archieveflg = 0;
   onlyarchieveflg = 0;

@@ -216,7 +216,11 @@ void StartSearch(HWND hwnd) {
     FlashFileNameField(NameField(hwnd));
     return;
   }
-  InsertFilename(hwnd, name);
+  // The environment-name box takes over from a "%" typed into the name
+  // box: its text is the pattern used, and the one worth keeping.
+  CHAR env[kFileNameSlotSize] = "";
+  WinQueryDlgItemText(hwnd, IDC_ENVNAME, sizeof env, env);
+  InsertFilename(hwnd, name[0] == '%' && env[0] ? env : name);
 
   ThreadsDone = 0;
   CancelFlag = 0;
@@ -238,8 +242,6 @@ void StartSearch(HWND hwnd) {
     }
   }
 
-  CHAR env[kFileNameSlotSize] = "";
-  WinQueryDlgItemText(hwnd, IDC_ENVNAME, sizeof env, env);
   std::snprintf(SearchPattern, sizeof SearchPattern, "%s", env[0] ? env : name);
 
   ReadSearchText(hwnd);

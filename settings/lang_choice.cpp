@@ -130,13 +130,23 @@ ULONG GetReqDLLVer(PCSZ code) {
   }
 }
 
+// The locales that name no language: unset or empty, "C" (also with a code
+// set such as "C.UTF-8") and "POSIX". They mean the program's own language.
+BOOL IsNeutralLocale(PCSZ lang) {
+  if (lang == nullptr || lang[0] == '\0') return TRUE;
+  if (lang[0] == 'C' && (lang[1] == '\0' || lang[1] == '.' || lang[1] == '@')) return TRUE;
+  return std::strncmp(lang, "POSIX", 5) == 0 && (lang[5] == '\0' || lang[5] == '.');
+}
+
 void ChooseStartupLanguage() {
   if (!autolangflg) {
     CopyCode(CurrentLang, SelectLang);
     return;
   }
   PCSZ lang = nullptr;
-  CopyCode(CurrentLang, DosScanEnv("LANG", &lang) == NO_ERROR ? lang : "");
+  if (DosScanEnv("LANG", &lang) != NO_ERROR) lang = nullptr;
+  // A neutral locale is English without the unsupported-language box.
+  CopyCode(CurrentLang, IsNeutralLocale(lang) ? "en" : lang);
 }
 
 void LoadLanguageModule() {
