@@ -19,8 +19,10 @@
 #include "search/messages.h"
 #include "search/search_state.h"
 #include "search/search_threads.h"
+#include "settings/history.h"
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
+#include "settings/no_text_entry.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
 
@@ -118,12 +120,21 @@ void ResultAction(HWND hwnd, USHORT command) {
 }
 
 // The text list's first line stands for "no search text", in the words of
-// the language. The settings reader enters it as " (none)"; a list whose
-// history has pushed that entry out keeps all its texts.
+// the language. The settings reader enters it as " (none)"; a stored history
+// may hold another language's words too. Those lines go, from the history as
+// well (its fixed " (none)" stays), and the language's one takes their place.
 void NameNoTextEntry(HWND textBox) {
-  CHAR first[3] = "";
-  WinSendMsg(textBox, LM_QUERYITEMTEXT, MPFROM2SHORT(0, sizeof first), MPFROMP(first));
-  if (first[0] == ' ') WinSendMsg(textBox, LM_DELETEITEM, MPFROMSHORT(0), 0);
+  CHAR text[64] = "";
+  for (LONG i = 0; i < WinQueryLboxCount(textBox);) {
+    text[0] = '\0';
+    WinQueryLboxItemText(textBox, i, text, sizeof text);
+    if (!IsNoTextEntry(text)) {
+      ++i;
+      continue;
+    }
+    WinDeleteLboxItem(textBox, i);
+    if (std::strcmp(text, kNoTextEntry) != 0) RemoveFileText(text);
+  }
   WinSendMsg(textBox, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING),
              MPFROMP(GetMsgString(kNoTextEntryText)));
 }
@@ -172,11 +183,12 @@ void InitDialog(HWND hwnd) {
   }
   WinShowWindow(hwnd, TRUE);
   WinPostMsg(hwnd, UM_INIT, 0, 0);
+  const bool classic = classicflg != 0;  // the panel marks the other layout as pending
   LoadPanels();
   // A first run searches the local hard disks (ShowHideDriveButtons ticked
   // the current drive for the classic layout); the panel's layout command,
   // already posted, applies the group to the drive buttons.
-  if (firstRun && !classicflg && hwndDlg4 &&
+  if (firstRun && !classic && hwndDlg4 &&
       WinIsWindowEnabled(WinWindowFromID(hwndDlg4, IDC_GRP_LOCAL)))
     (void)WinCheckButton(hwndDlg4, IDC_GRP_LOCAL, 1);
   (void)WinCheckButton(hwnd, IDC_FILES, 1);

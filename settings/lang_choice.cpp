@@ -12,6 +12,7 @@
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
 #include "settings/msgbox.h"
+#include "settings/no_text_entry.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -20,6 +21,7 @@ constexpr ULONG kStrVersion = 999;
 constexpr LONG kVersionSize = 26;      // start-up reads the version into 26 bytes
 constexpr LONG kProbeVersionSize = 6;  // the menu probe into 6
 constexpr ULONG kLabelSize = 50;       // labels of the search dialog fetched with GetString
+constexpr LONG kNoTextSize = 64;       // room for any language's no-text entry
 
 int Upper(char c) { return std::toupper(static_cast<unsigned char>(c)); }
 
@@ -260,8 +262,16 @@ void ChangeWindowText(HWND hwndSearchDlg) {
   if (hwndSearchDlg != 0) {
     HWND textBox = WinWindowFromID(hwndSearchDlg, 501);
     if (textBox != 0) {
-      (void)WinDeleteLboxItem(textBox, 0);
+      // The no-text entry in the new words, in the list and, where it shows
+      // there, in the entry. Item 0 goes only when it is that entry: a list
+      // whose history pushed it out keeps its texts.
+      CHAR text[kNoTextSize] = "";
+      WinQueryLboxItemText(textBox, 0, text, sizeof text);
+      if (IsNoTextEntry(text)) (void)WinDeleteLboxItem(textBox, 0);
       (void)WinInsertLboxItem(textBox, LIT_SORTASCENDING, GetMsgString(1112));
+      text[0] = '\0';
+      WinQueryWindowText(textBox, sizeof text, text);
+      if (IsNoTextEntry(text)) WinSetWindowText(textBox, GetMsgString(1112));
     }
     CHAR label[kLabelSize];
     GetString(1020, sizeof label, label);
