@@ -130,6 +130,11 @@ MRESULT Command(HWND hwnd, USHORT id) {
   for (const LanguageCommand& lang : kLanguageCommands)
     if (lang.id == id) {
       ChangeLanguage(lang.code, hwndClient);
+      // A shown time is said again in the new words at once, not only at
+      // the next tick of a search.
+      CHAR shown[4] = "";
+      WinQueryDlgItemText(hwndDlg, IDT_TIME, sizeof shown, shown);
+      if (shown[0]) PrintTime(hwndDlg, elapsedtime, IDT_TIME);
       return 0;
     }
   switch (id) {

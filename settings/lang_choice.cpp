@@ -287,10 +287,22 @@ void ChangeWindowText(HWND hwndSearchDlg) {
         {509, 1206}, {510, 1207}, {511, 1208}, {512, 1209}, {507, 1229}, {560, 1230}, {561, 1231},
     };
     SetControlTexts(hwndSearchDlg, kSearchTexts, std::size(kSearchTexts));
+    // The attribute names, which the layout takes from the table as well.
+    static constexpr ControlText kAttributeTexts[] = {
+        {309, STR_ATTR_HIDDEN},  {311, STR_ATTR_SYSTEM}, {313, STR_ATTR_READONLY},
+        {315, STR_ATTR_ARCHIVE}, {317, STR_ATTR_EA},
+    };
+    SetControlTexts(hwndSearchDlg, kAttributeTexts, std::size(kAttributeTexts));
     if (classicflg) WinSetDlgItemText(hwndSearchDlg, 637, GetMsgString(1228));
   }
   static constexpr ControlText kDriveTexts[] = {
-      {633, 1225}, {628, 1235}, {632, 1236}, {631, 1237}, {630, 1238}, {629, 1239},
+      {633, 1225},
+      {628, 1235},
+      {632, 1236},
+      {631, 1237},
+      {630, 1238},
+      {629, 1239},
+      {634, STR_DRIVES_GIVEN},
   };
   SetControlTexts(hwndDlg4, kDriveTexts, std::size(kDriveTexts));
   static constexpr ControlText kPanelTexts[] = {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "lang/layout/search_ids.h"
 #include "mainwin/mainwin.h"
 #include "mainwin/search_run.h"
+#include "mainwin/status.h"
 #include "qt_backend.h"
 #include "results/results.h"
 #include "search/search_state.h"
@@ -253,6 +255,117 @@ TEST_F(FirstStartTest, GermanUserSearchesAtOnceAndSwitchesLanguage) {
   };
   Run();
   EXPECT_EQ(results.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Room for the text inside a control, as the toolkit lays the control out:
+// a check box or radio button loses its indicator, a push button its frame.
+LONG TextRoom(HWND control) {
+  QWidget* w = pmqt::WidgetOf(control);
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.text = b->text();
+    QStyle::SubElement part = qobject_cast<QPushButton*>(b) ? QStyle::SE_PushButtonContents
+                              : b->inherits("QRadioButton") ? QStyle::SE_RadioButtonContents
+                                                            : QStyle::SE_CheckBoxContents;
+    return b->style()->subElementRect(part, &option, b).width();
+  }
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->contentsRect().width();
+  return -1;
+}
+
+// The text as drawn: without the mnemonic marks.
+std::string Drawn(const char* text) {
+  std::string s;
+  for (const char* p = text; *p; ++p)
+    if (*p != '~' || p[1] == '~') s += *p;
+  return s;
+}
+
+struct Measured {
+  std::string where;  // "language window/id"
+  std::string text;
+  LONG width, room;
+};
+
+void MeasureChildren(HWND parent, const std::string& name, std::vector<Measured>& clipped,
+                     std::vector<std::pair<std::string, std::string>>& texts) {
+  HENUM e = WinBeginEnumWindows(parent);
+  for (HWND child; (child = WinGetNextWindow(e)) != 0;) {
+    CHAR cls[16] = "";
+    WinQueryClassName(child, sizeof cls, cls);
+    if (std::strcmp(cls, WC_STATIC) != 0 && std::strcmp(cls, WC_BUTTON) != 0) continue;
+    CHAR text[256] = "";
+    WinQueryWindowText(child, sizeof text, text);
+    const std::string drawn = Drawn(text);
+    if (drawn.empty()) continue;
+    const LONG room = TextRoom(child);
+    if (room < 0) continue;
+    HPS hps = WinGetPS(child);
+    POINTL box[TXTBOX_COUNT] = {};
+    GpiQueryTextBox(hps, static_cast<LONG>(drawn.size()), drawn.c_str(), TXTBOX_COUNT, box);
+    WinReleasePS(hps);
+    const LONG width = box[TXTBOX_TOPRIGHT].x - box[TXTBOX_TOPLEFT].x;
+    const std::string where = std::string(CurrentLang) + " " + name + "/" +
+                              std::to_string(WinQueryWindowUShort(child, QWS_ID));
+    texts.emplace_back(where.substr(3), drawn);
+    if (width > room) clipped.push_back({where, drawn, width, room});
+  }
+  WinEndEnumWindows(e);
+}
+
+TEST_F(FirstStartTest, EveryTextFitsItsControlInEveryLanguage) {
+  setenv("LANG", "en_US.UTF-8", 1);
+  static std::vector<Measured> clipped;
+  static std::vector<std::string> untranslated;
+  clipped.clear();
+  untranslated.clear();
+  script = [] {
+    struct Language {
+      USHORT command;
+      const char* code;
+    };
+    const Language languages[] = {{111, "en"}, {112, "nl"}, {113, "fr"}, {114, "de"},
+                                  {115, "it"}, {118, "es"}, {119, "sv"}};
+    std::vector<std::pair<std::string, std::string>> english;
+    for (const Language& lang : languages) {
+      WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(lang.command), 0);
+      Serve([] { return false; }, 100);  // the panel relabels itself by message
+      // A time as long as a search shows: 10 h 59 min 59.9 s.
+      PrintTime(hwndDlg, 395999, IDT_TIME);
+      std::vector<std::pair<std::string, std::string>> texts;
+      MeasureChildren(hwndDlg, "search", clipped, texts);
+      MeasureChildren(hwndDlg4, "drives", clipped, texts);
+      MeasureChildren(hwndDlg5, "criteria", clipped, texts);
+      if (lang.command == 111) {
+        english = texts;
+      } else {
+        // A label that reads as in English is a text left out of the table,
+        // unless the language has the same word.
+        const std::vector<std::string> same = {"NL Diskettes", "FR Archives", "FR Archive",
+                                               "DE System", "SV System"};
+        for (const auto& t : texts)
+          for (const auto& e : english)
+            if (t.first == e.first && t.second == e.second && t.second.size() > 2 &&
+                std::find(same.begin(), same.end(), std::string(CurrentLang) + " " + t.second) ==
+                    same.end())
+              untranslated.push_back(std::string(CurrentLang) + " " + t.first + " '" + t.second +
+                                     "'");
+      }
+      WinInvalidateRect(hwndFrame, nullptr, TRUE);
+      Serve([] { return false; }, 150);
+      os2layer::SaveWindowPng(hwndFrame,
+                              std::string(DELVIX_SCREENSHOT_DIR "/texts_") + lang.code + ".png");
+    }
+  };
+  Run();
+  for (const Measured& m : clipped)
+    ADD_FAILURE() << m.where << " '" << m.text << "' needs " << m.width << " px, has " << m.room;
+  for (const std::string& u : untranslated) ADD_FAILURE() << "untranslated: " << u;
 }
 
 }  // namespace
