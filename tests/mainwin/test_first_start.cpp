@@ -320,6 +320,11 @@ void MeasureChildren(HWND parent, const std::string& name, std::vector<Measured>
 
 TEST_F(FirstStartTest, EveryTextFitsItsControlInEveryLanguage) {
   setenv("LANG", "en_US.UTF-8", 1);
+  // The widest drive letters with the markers of a network drive and a
+  // CD-ROM drive.
+  MakeDir("m");
+  MakeDir("w");
+  UseSystem("C={root}/c,boot;D={root}/d;F={dist};M={root}/m,type=network;W={root}/w,type=cdrom");
   static std::vector<Measured> clipped;
   static std::vector<std::string> untranslated;
   clipped.clear();
@@ -341,6 +346,11 @@ TEST_F(FirstStartTest, EveryTextFitsItsControlInEveryLanguage) {
       MeasureChildren(hwndDlg, "search", clipped, texts);
       MeasureChildren(hwndDlg4, "drives", clipped, texts);
       MeasureChildren(hwndDlg5, "criteria", clipped, texts);
+      // The classic layout's own texts: the drive hint.
+      WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CLASSIC), 0);
+      std::vector<std::pair<std::string, std::string>> classic;
+      MeasureChildren(hwndDlg, "classic", clipped, classic);
+      WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CLASSIC), 0);
       if (lang.command == 111) {
         english = texts;
       } else {
