@@ -212,6 +212,9 @@ TEST_F(FirstStartTest, GermanUserSearchesAtOnceAndSwitchesLanguage) {
     WinSetDlgItemText(hwndDlg, IDC_FILETEXT, german.c_str());
     WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(113), 0);
     const std::string french = GetMsgString(1112);
+    Result("time label in the new words at once",
+           ItemText(hwndDlg, IDT_TIME).rfind(GetMsgString(1011), 0) == 0,
+           ItemText(hwndDlg, IDT_TIME));
     HWND textBox = WinWindowFromID(hwndDlg, IDC_FILETEXT);
     CHAR first[64] = "";
     WinQueryLboxItemText(textBox, 0, first, sizeof first);
@@ -245,7 +248,7 @@ TEST_F(FirstStartTest, GermanUserSearchesAtOnceAndSwitchesLanguage) {
     WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CLASSIC), 0);  // kept for the restart
   };
   Run();
-  EXPECT_EQ(results.size(), 12u);
+  EXPECT_EQ(results.size(), 13u);
 
   // The restart shows the stored classic layout with its mark.
   results.clear();
