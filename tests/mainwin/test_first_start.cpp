@@ -302,6 +302,9 @@ void MeasureChildren(HWND parent, const std::string& name, std::vector<Measured>
     CHAR cls[16] = "";
     WinQueryClassName(child, sizeof cls, cls);
     if (std::strcmp(cls, WC_STATIC) != 0 && std::strcmp(cls, WC_BUTTON) != 0) continue;
+    // A text that wraps has the lines it needs.
+    if (std::strcmp(cls, WC_STATIC) == 0 && (WinQueryWindowULong(child, QWL_STYLE) & DT_WORDBREAK))
+      continue;
     CHAR text[256] = "";
     WinQueryWindowText(child, sizeof text, text);
     const std::string drawn = Drawn(text);
@@ -349,6 +352,19 @@ TEST_F(FirstStartTest, EveryTextFitsItsControlInEveryLanguage) {
       MeasureChildren(hwndDlg, "search", clipped, texts);
       MeasureChildren(hwndDlg4, "drives", clipped, texts);
       MeasureChildren(hwndDlg5, "criteria", clipped, texts);
+      // The other dialogs of the module; the message box with each of its
+      // button texts in each of its buttons.
+      for (ULONG id : {DLG_ABOUT, DLG_NOTICE, DLG_EXPORTEXISTS, DLG_MSGBOX_CHECK}) {
+        HWND dlg = WinLoadDlg(HWND_DESKTOP, hwndClient, WinDefDlgProc, langhmod, id, nullptr);
+        std::vector<std::pair<std::string, std::string>> other;
+        for (ULONG text = 1136; id == DLG_MSGBOX_CHECK && text <= 1144; ++text) {
+          for (ULONG button : {IDB_MSG_LEFT, IDB_MSG_MIDDLE, IDB_MSG_RIGHT})
+            WinSetDlgItemText(dlg, button, GetMsgString(text));
+          MeasureChildren(dlg, "box" + std::to_string(text), clipped, other);
+        }
+        MeasureChildren(dlg, "dialog" + std::to_string(id), clipped, other);
+        WinDestroyWindow(dlg);
+      }
       // The classic layout's own texts: the drive hint.
       WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CLASSIC), 0);
       std::vector<std::pair<std::string, std::string>> classic;
