@@ -296,15 +296,11 @@ void ChangeWindowText(HWND hwndSearchDlg) {
     if (classicflg) WinSetDlgItemText(hwndSearchDlg, 637, GetMsgString(1228));
   }
   static constexpr ControlText kDriveTexts[] = {
-      {633, 1225},
-      {628, 1235},
-      {632, 1236},
-      {631, 1237},
-      {630, 1238},
-      {629, 1239},
-      {634, STR_DRIVES_GIVEN},
+      {633, 1225}, {628, 1235}, {632, 1236}, {631, 1237}, {630, 1238}, {629, 1239},
   };
   SetControlTexts(hwndDlg4, kDriveTexts, std::size(kDriveTexts));
+  // The mark of drives given in the name field, a text of the layout's.
+  if (hwndDlg4 != 0) WinSetDlgItemText(hwndDlg4, 634, GetMsgString(STR_DRIVES_GIVEN));
   static constexpr ControlText kPanelTexts[] = {
       {75, 1240}, {76, 1241}, {78, 1242}, {527, 1244}, {526, 1243},
   };
