@@ -241,9 +241,10 @@ TEST_F(FirstStartTest, GermanUserSearchesAtOnceAndSwitchesLanguage) {
     WinSetDlgItemText(hwndDlg, IDC_FILETEXT, "beta");
     done = Search();
     Result("a text narrows", done && RowCount() == 1 && InTextHistory("beta"));
-    Result("the case flag's marks agree after the switch",
+    Result("the marks stay after the switch",
            MenuText(hwndMenu, CMD_IGNORECASE) == MenuText(hwndTextPopup, CMD_IGNORECASE) &&
-               Checked(hwndMenu, CMD_IGNORECASE) == Checked(hwndTextPopup, CMD_IGNORECASE));
+               Checked(hwndMenu, CMD_IGNORECASE) && Checked(hwndTextPopup, CMD_IGNORECASE) &&
+               Checked(hwndMenu, CMD_AUTOLANG) && Checked(hwndMenu, CMD_ANIMATION));
 
     WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CLASSIC), 0);  // kept for the restart
   };
