@@ -115,4 +115,14 @@
 #define STR_EXPORT_CANCEL 3024
 #define STR_MSG_APPLYALL 3030
 
+// Labels of the search dialog and the drive panel that the layout shows and
+// a language switch sets again: the attribute names and the mark of drives
+// given in the name field.
+#define STR_ATTR_HIDDEN 3040
+#define STR_ATTR_SYSTEM 3041
+#define STR_ATTR_READONLY 3042
+#define STR_ATTR_ARCHIVE 3043
+#define STR_ATTR_EA 3044
+#define STR_DRIVES_GIVEN 3045
+
 #endif

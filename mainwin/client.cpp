@@ -130,6 +130,11 @@ MRESULT Command(HWND hwnd, USHORT id, USHORT source) {
   for (const LanguageCommand& lang : kLanguageCommands)
     if (lang.id == id) {
       ChangeLanguage(lang.code, hwndClient);
+      // A shown time is said again in the new words at once, not only at
+      // the next tick of a search.
+      CHAR shown[4] = "";
+      WinQueryDlgItemText(hwndDlg, IDT_TIME, sizeof shown, shown);
+      if (shown[0]) PrintTime(hwndDlg, elapsedtime, IDT_TIME);
       return 0;
     }
   switch (id) {
@@ -232,6 +237,9 @@ void Create(HWND hwnd) {
     WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(CMD_IGNORECASE), 0);
   }
   if (autolangflg) CheckItem(menu, CMD_AUTOLANG, true);
+  // A stored classic layout is shown as it is; the other layout is laid out
+  // by the drive panel through command 123, which keeps the mark in step.
+  CheckItem(menu, CMD_CLASSIC, classicflg != 0);
   CheckItem(menu, CMD_SUBDIRS, subdirflg);
   GetString(kStrStopLabel, sizeof StopLabel, StopLabel);
   MapDrives();

@@ -68,7 +68,9 @@ int DelvixMain(int argc, char** argv) {
   SetProgramLocationPath(argc > 0 ? argv[0] : "", ProgramLocationPath, sizeof ProgramLocationPath);
   Step(5, "location");
 
-  Readini(0);
+  // Without a usable file the header's defaults hold from here on, so that
+  // the language comes from LANG and the window shows the flags in force.
+  if (Readini(0) != kIniOk) LoadIniHeaderDefaults();
   Step(6, "settings");
 
   WinRegisterClass(hab, szClientClass, ClientWndProc, 0, 0);

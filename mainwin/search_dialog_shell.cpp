@@ -20,8 +20,10 @@
 #include "search/messages.h"
 #include "search/search_state.h"
 #include "search/search_threads.h"
+#include "settings/history.h"
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
+#include "settings/no_text_entry.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
 
@@ -123,12 +125,21 @@ void ResultAction(HWND hwnd, USHORT command) {
 }
 
 // The text list's first line stands for "no search text", in the words of
-// the language. The settings reader enters it as " (none)"; a list whose
-// history has pushed that entry out keeps all its texts.
+// the language. The settings reader enters it as " (none)"; a stored history
+// may hold another language's words too. Those lines go, from the history as
+// well (its fixed " (none)" stays), and the language's one takes their place.
 void NameNoTextEntry(HWND textBox) {
-  CHAR first[3] = "";
-  WinSendMsg(textBox, LM_QUERYITEMTEXT, MPFROM2SHORT(0, sizeof first), MPFROMP(first));
-  if (first[0] == ' ') WinSendMsg(textBox, LM_DELETEITEM, MPFROMSHORT(0), 0);
+  CHAR text[64] = "";
+  for (LONG i = 0; i < WinQueryLboxCount(textBox);) {
+    text[0] = '\0';
+    WinQueryLboxItemText(textBox, i, text, sizeof text);
+    if (!IsNoTextEntry(text)) {
+      ++i;
+      continue;
+    }
+    WinDeleteLboxItem(textBox, i);
+    if (std::strcmp(text, kNoTextEntry) != 0) RemoveFileText(text);
+  }
   WinSendMsg(textBox, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING),
              MPFROMP(GetMsgString(kNoTextEntryText)));
 }
@@ -158,20 +169,10 @@ void InitDialog(HWND hwnd) {
   (void)WinCheckButton(hwnd, IDC_ANYDATE, 1);
   PlaceFrame(hwnd);
   MeasureFont(hwnd);
-  if (Readini(hwnd) != 0) {
-    // Without a settings file the defaults arrive only now, after the client
-    // re-applied the (then clear) flags: re-apply the two that start a
-    // thread or show a check mark the same way.
-    LoadIniDefaults();
-    if (animationflg) {
-      animationflg = 0;
-      WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_ANIMATION), 0);
-    }
-    if (caseflg) {
-      caseflg = 0;
-      WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_IGNORECASE), 0);
-    }
-  }
+  // The flags came with the first pass (or its defaults) and the client
+  // applies them already; a failed second pass supplies only the rest.
+  const bool firstRun = Readini(hwnd) != 0;
+  if (firstRun) LoadIniBodyDefaults();
   NameNoTextEntry(WinWindowFromID(hwnd, IDC_FILETEXT));
   ShowHideDriveButtons(hwnd, Drives);
   HWND* popups[] = {&hwndResultPopup, &hwndColumnPopup, &hwndTextPopup, &hwndNamePopup,
@@ -187,9 +188,16 @@ void InitDialog(HWND hwnd) {
   }
   WinShowWindow(hwnd, TRUE);
   WinPostMsg(hwnd, UM_INIT, 0, 0);
+  const bool classic = classicflg != 0;  // the panel marks the other layout as pending
   LoadPanels();
   SubclassResultLists(hwnd);
   GetPositionWindows(hwnd);
+  // A first run searches the local hard disks (ShowHideDriveButtons ticked
+  // the current drive for the classic layout); the panel's layout command,
+  // already posted, applies the group to the drive buttons.
+  if (firstRun && !classic && hwndDlg4 &&
+      WinIsWindowEnabled(WinWindowFromID(hwndDlg4, IDC_GRP_LOCAL)))
+    (void)WinCheckButton(hwndDlg4, IDC_GRP_LOCAL, 1);
   (void)WinCheckButton(hwnd, IDC_FILES, 1);
   archieveflg = 0;
   onlyarchieveflg = 0;

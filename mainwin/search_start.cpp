@@ -20,6 +20,7 @@
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
 #include "settings/msgbox.h"
+#include "settings/no_text_entry.h"
 #include "settings/path_lists.h"
 #include "settings/settings_store.h"
 
@@ -89,22 +90,24 @@ void ReadSearchText(HWND hwnd) {
   CHAR text[kTextSize] = "";
   WinQueryDlgItemText(hwnd, IDC_FILETEXT, sizeof text, text);
   HWND box = WinWindowFromID(hwnd, IDC_FILETEXT);
-  if (text[0]) {
+  // The no-text entry in any language's words (a switch leaves the old
+  // ones in the entry) is no text and no history entry.
+  const bool noText = IsNoTextEntry(text);
+  if (text[0] && !noText) {
     LONG at = InsertFiletext(hwnd, text);
     WinSendMsg(box, LM_SELECTITEM, MPFROMSHORT(at), MPFROMSHORT(TRUE));
   }
   SHORT selected = static_cast<SHORT>(
       SHORT1FROMMR(WinSendMsg(box, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
-  if (selected <= 0) {
-    // Item 0 is " (none)": no text; without a list the entry text counts.
-    if (selected == 0) {
-      SearchText[0] = '\0';
-    } else {
-      std::snprintf(SearchText, sizeof SearchText, "%.59s", text);  // the engine takes 59
-    }
+  if (noText || selected == 0) {
+    SearchText[0] = '\0';  // item 0 is the no-text entry
+  } else if (selected < 0) {
+    // Without a list the entry text counts.
+    std::snprintf(SearchText, sizeof SearchText, "%.59s", text);  // the engine takes 59
   } else {
     WinSendMsg(box, LM_QUERYITEMTEXT, MPFROM2SHORT(selected, sizeof SearchText),
                MPFROMP(SearchText));
+    if (IsNoTextEntry(SearchText)) SearchText[0] = '\0';
   }
   WinSendMsg(box, CBM_SHOWLIST, MPFROMSHORT(FALSE), 0);
   WinSendDlgItemMsg(hwnd, IDC_FILENAME, CBM_SHOWLIST, MPFROMSHORT(FALSE), 0);
@@ -216,7 +219,11 @@ void StartSearch(HWND hwnd) {
     FlashFileNameField(NameField(hwnd));
     return;
   }
-  InsertFilename(hwnd, name);
+  // The environment-name box takes over from a "%" typed into the name
+  // box: its text is the pattern used, and the one worth keeping.
+  CHAR env[kFileNameSlotSize] = "";
+  WinQueryDlgItemText(hwnd, IDC_ENVNAME, sizeof env, env);
+  InsertFilename(hwnd, name[0] == '%' && env[0] ? env : name);
 
   ThreadsDone = 0;
   CancelFlag = 0;
@@ -238,8 +245,6 @@ void StartSearch(HWND hwnd) {
     }
   }
 
-  CHAR env[kFileNameSlotSize] = "";
-  WinQueryDlgItemText(hwnd, IDC_ENVNAME, sizeof env, env);
   std::snprintf(SearchPattern, sizeof SearchPattern, "%s", env[0] ? env : name);
 
   ReadSearchText(hwnd);

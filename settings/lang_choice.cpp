@@ -12,6 +12,7 @@
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
 #include "settings/msgbox.h"
+#include "settings/no_text_entry.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -20,6 +21,7 @@ constexpr ULONG kStrVersion = 999;
 constexpr LONG kVersionSize = 26;      // start-up reads the version into 26 bytes
 constexpr LONG kProbeVersionSize = 6;  // the menu probe into 6
 constexpr ULONG kLabelSize = 50;       // labels of the search dialog fetched with GetString
+constexpr LONG kNoTextSize = 64;       // room for any language's no-text entry
 
 int Upper(char c) { return std::toupper(static_cast<unsigned char>(c)); }
 
@@ -130,13 +132,23 @@ ULONG GetReqDLLVer(PCSZ code) {
   }
 }
 
+// The locales that name no language: unset or empty, "C" (also with a code
+// set such as "C.UTF-8") and "POSIX". They mean the program's own language.
+BOOL IsNeutralLocale(PCSZ lang) {
+  if (lang == nullptr || lang[0] == '\0') return TRUE;
+  if (lang[0] == 'C' && (lang[1] == '\0' || lang[1] == '.' || lang[1] == '@')) return TRUE;
+  return std::strncmp(lang, "POSIX", 5) == 0 && (lang[5] == '\0' || lang[5] == '.');
+}
+
 void ChooseStartupLanguage() {
   if (!autolangflg) {
     CopyCode(CurrentLang, SelectLang);
     return;
   }
   PCSZ lang = nullptr;
-  CopyCode(CurrentLang, DosScanEnv("LANG", &lang) == NO_ERROR ? lang : "");
+  if (DosScanEnv("LANG", &lang) != NO_ERROR) lang = nullptr;
+  // A neutral locale is English without the unsupported-language box.
+  CopyCode(CurrentLang, IsNeutralLocale(lang) ? "en" : lang);
 }
 
 void LoadLanguageModule() {
@@ -250,8 +262,16 @@ void ChangeWindowText(HWND hwndSearchDlg) {
   if (hwndSearchDlg != 0) {
     HWND textBox = WinWindowFromID(hwndSearchDlg, 501);
     if (textBox != 0) {
-      (void)WinDeleteLboxItem(textBox, 0);
+      // The no-text entry in the new words, in the list and, where it shows
+      // there, in the entry. Item 0 goes only when it is that entry: a list
+      // whose history pushed it out keeps its texts.
+      CHAR text[kNoTextSize] = "";
+      WinQueryLboxItemText(textBox, 0, text, sizeof text);
+      if (IsNoTextEntry(text)) (void)WinDeleteLboxItem(textBox, 0);
       (void)WinInsertLboxItem(textBox, LIT_SORTASCENDING, GetMsgString(1112));
+      text[0] = '\0';
+      WinQueryWindowText(textBox, sizeof text, text);
+      if (IsNoTextEntry(text)) WinSetWindowText(textBox, GetMsgString(1112));
     }
     CHAR label[kLabelSize];
     GetString(1020, sizeof label, label);
@@ -267,12 +287,20 @@ void ChangeWindowText(HWND hwndSearchDlg) {
         {509, 1206}, {510, 1207}, {511, 1208}, {512, 1209}, {507, 1229}, {560, 1230}, {561, 1231},
     };
     SetControlTexts(hwndSearchDlg, kSearchTexts, std::size(kSearchTexts));
+    // The attribute names, which the layout takes from the table as well.
+    static constexpr ControlText kAttributeTexts[] = {
+        {309, STR_ATTR_HIDDEN},  {311, STR_ATTR_SYSTEM}, {313, STR_ATTR_READONLY},
+        {315, STR_ATTR_ARCHIVE}, {317, STR_ATTR_EA},
+    };
+    SetControlTexts(hwndSearchDlg, kAttributeTexts, std::size(kAttributeTexts));
     if (classicflg) WinSetDlgItemText(hwndSearchDlg, 637, GetMsgString(1228));
   }
   static constexpr ControlText kDriveTexts[] = {
       {633, 1225}, {628, 1235}, {632, 1236}, {631, 1237}, {630, 1238}, {629, 1239},
   };
   SetControlTexts(hwndDlg4, kDriveTexts, std::size(kDriveTexts));
+  // The mark of drives given in the name field, a text of the layout's.
+  if (hwndDlg4 != 0) WinSetDlgItemText(hwndDlg4, 634, GetMsgString(STR_DRIVES_GIVEN));
   static constexpr ControlText kPanelTexts[] = {
       {75, 1240}, {76, 1241}, {78, 1242}, {527, 1244}, {526, 1243},
   };

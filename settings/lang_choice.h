@@ -14,9 +14,10 @@ BOOL CheckLanguage(PCSZ code);
 // know.
 ULONG GetReqDLLVer(PCSZ code);
 
+// A LANG value that names no language: unset, empty, C, C.<code set>, POSIX.
+BOOL IsNeutralLocale(PCSZ lang);
 // CurrentLang from SelectLang, or with automatic language from the first two
-// letters of LANG (empty when LANG is not set, which the loader treats as
-// an unsupported language).
+// letters of LANG ("en" for a neutral locale).
 void ChooseStartupLanguage();
 // Loads the module of CurrentLang into langhmod, with the fixed English
 // messages and the English fallback; ends the process when no usable

@@ -1,4 +1,5 @@
-// LoadIniDefaults: the settings of a first run or of an unusable file.
+// LoadIniDefaults: the settings of a first run or of an unusable file, in
+// the two parts that the two passes of Readini would have read.
 #include <cstring>
 
 #include "drives/drives.h"
@@ -14,7 +15,7 @@ void SetText(CHAR (&target)[kSettingTextSize], const char* text) {
 
 }  // namespace
 
-void LoadIniDefaults() {
+void LoadIniHeaderDefaults() {
   iniPosX = 0;
   iniPosY = 0;
   animationflg = 1;
@@ -22,12 +23,20 @@ void LoadIniDefaults() {
   autolangflg = 1;
   keepdateflg = 1;
   classicflg = 0;
+  std::memset(ColumnActive, 0xFF, sizeof ColumnActive);
+  std::memcpy(SelectLang, "en", 3);
+}
+
+void LoadIniDefaults() {
+  LoadIniHeaderDefaults();
+  LoadIniBodyDefaults();
+}
+
+void LoadIniBodyDefaults() {
   const double width = cxChar;
   ColPos[0] = static_cast<LONG>(width * 13.5);
   ColPos[1] = static_cast<LONG>(width * 20);
   ColPos[2] = static_cast<LONG>(width * 28);
-  std::memset(ColumnActive, 0xFF, sizeof ColumnActive);
-  std::memcpy(SelectLang, "en", 3);
 
   // A plain local disk (nothing set but present and current) is searched by
   // thread 1, every other drive by thread 2.

@@ -34,6 +34,13 @@ ULONG Readini(LHANDLE hwndDlg);
 // Writes the whole store; reports its own failures.
 void Writeini();
 void LoadIniDefaults();
+// The two halves of LoadIniDefaults. The header's (position, flags, column
+// set, language) stand in for a first pass that found no file: the language
+// is chosen and the window applies the flags before the second pass. The
+// rest (column dividers, which need cxChar, drive map, programs, histories)
+// stand in for a failed second pass and leave the flags in force alone.
+void LoadIniHeaderDefaults();
+void LoadIniBodyDefaults();
 // The corruption signal: 100 Hz for 200 ms.
 void Corruptini();
 

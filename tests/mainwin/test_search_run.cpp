@@ -179,7 +179,10 @@ void Script() {
                               WinIsWindowVisible(WinWindowFromID(hwndDlg, IDC_FILETEXT)) &&
                               ItemText(hwndDlg, IDB_EA).empty());
 
-  // Two drives, each in a slot of its own, chosen by hand.
+  // Two drives, each in a slot of its own, chosen by hand: first the local
+  // disks that a first run chooses go.
+  (void)WinCheckButton(hwndDlg4, IDC_GRP_LOCAL, 0);
+  for (ULONG i = 0; i < 26; ++i) (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + i, 0);
   DriveMap[kDriveMapSpread] = 1;
   DriveMap[kDriveMapRebuild] = 0;
   DriveMap[2] = 1;

@@ -167,9 +167,9 @@ TEST_F(StartupFlowTest, StartsInOrderRunsAndShutsDown) {
   EXPECT_EQ(steps, expectedSteps);
   EXPECT_STREQ(ProgramLocationPath, "C:\\DELVIX\\");
 
-  // UM_INIT first. Without a settings file the defaults (animation on,
-  // case ignored) arrive with the dialog and are applied through their
-  // commands; the drive panel turns the layout to the non-classic one.
+  // UM_INIT first. Without a settings file the first pass's defaults
+  // (animation on, case ignored) are applied through their commands like
+  // stored flags; the drive panel turns the layout to the non-classic one.
   ASSERT_GE(clientMessages.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(clientMessages.begin(), clientMessages.begin() + 4),
             (std::vector<std::string>{"UM_INIT", "124", "122", "123"}));

@@ -68,12 +68,25 @@ TEST_F(LangStartup, UnsupportedLanguageFallsBackToEnglish) {
   EXPECT_NE(langhmod, 0u);
 }
 
-TEST_F(LangStartup, MissingLangFallsBackToEnglishThroughTheUnsupportedPath) {
-  StartWith(nullptr);
-  ASSERT_EQ(RecordedBoxes().size(), 1u);
-  EXPECT_EQ(RecordedBoxes()[0], "Language '' Not currently supported!\r\nDefault is English");
-  EXPECT_STREQ(CurrentLang, "en");
-  EXPECT_NE(langhmod, 0u);
+TEST_F(LangStartup, NeutralLocalesMeanEnglishWithoutABox) {
+  for (const char* lang : {static_cast<const char*>(nullptr), "", "C", "C.UTF-8", "POSIX"}) {
+    RecordedBoxes().clear();
+    if (langhmod != 0) DosFreeModule(langhmod);
+    langhmod = 0;
+    StartWith(lang);
+    const char* shown = lang ? lang : "(unset)";
+    EXPECT_TRUE(RecordedBoxes().empty()) << shown;
+    EXPECT_STREQ(CurrentLang, "en") << shown;
+    EXPECT_STREQ(LangFileName, "Dvxfnden") << shown;
+    EXPECT_NE(langhmod, 0u) << shown;
+  }
+}
+
+TEST_F(LangStartup, LocaleWithCodeSetPicksItsLanguage) {
+  StartWith("de_DE.UTF-8");
+  EXPECT_TRUE(RecordedBoxes().empty());
+  EXPECT_STREQ(CurrentLang, "de");
+  EXPECT_STREQ(LangFileName, "Dvxfndde");
 }
 
 TEST_F(LangStartup, ChosenLanguageWinsWhileAutomaticLanguageIsOff) {
