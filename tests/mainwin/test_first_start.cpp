@@ -325,6 +325,13 @@ void MeasureChildren(HWND parent, const std::string& name, std::vector<Measured>
   WinEndEnumWindows(e);
 }
 
+// Letters of a text: a sort arrow or a drive letter is no word to translate.
+size_t LetterCount(const std::string& text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  }));
+}
+
 TEST_F(FirstStartTest, EveryTextFitsItsControlInEveryLanguage) {
   setenv("LANG", "en_US.UTF-8", 1);
   // The widest drive letters with the markers of a network drive and a
@@ -380,7 +387,7 @@ TEST_F(FirstStartTest, EveryTextFitsItsControlInEveryLanguage) {
                                                "DE System", "SV System"};
         for (const auto& t : texts)
           for (const auto& e : english)
-            if (t.first == e.first && t.second == e.second && t.second.size() > 2 &&
+            if (t.first == e.first && t.second == e.second && LetterCount(t.second) > 2 &&
                 std::find(same.begin(), same.end(), std::string(CurrentLang) + " " + t.second) ==
                     same.end())
               untranslated.push_back(std::string(CurrentLang) + " " + t.first + " '" + t.second +
