@@ -36,7 +36,7 @@ void SetHorzOffset(LONG chars) {
 
 // Line k's rectangle: rows are stacked from the top of the tree down.
 RECTL LineRect(LONG k, LONG cx) {
-  RECTL r{1, TreeHeight() - (k + 1) * cyTreeLine + 1, cx - 1, TreeHeight() - k * cyTreeLine + 1};
+  RECTL r{1, TreeHeight() - (k + 1) * cyTreeLine, cx - 1, TreeHeight() - k * cyTreeLine};
   return r;
 }
 
@@ -225,8 +225,10 @@ BOOL ClickLine(HWND hwnd, MPARAM mp1) {
 }  // namespace
 
 LONG MouseToLine(HWND hwnd, LONG cyLine, LONG y) {
-  if (cyLine <= 0 || y < 1 || y > cTreeLines * cyLine) return -1;
-  LONG k = (cTreeLines * cyLine - y) / cyLine;
+  // Line k covers the pixel rows from tree height - (k + 1) lines up to
+  // tree height - k lines, exclusive, as LineRect paints it.
+  if (cyLine <= 0 || y < 0 || y >= cTreeLines * cyLine) return -1;
+  LONG k = (cTreeLines * cyLine - 1 - y) / cyLine;
   (void)hwnd;
   LONG index = TopIndex() + k;
   return index < TreeLineCount(TreeList()) ? index : -1;

@@ -92,7 +92,7 @@ MRESULT ScriptProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_SCRIPT) {
     ++ticks;
     if (ticks > 400) {  // 8 s: the script is stuck; get out of every box
-      if (nextStep < steps.size()) Fail("script stuck at step " + std::to_string(nextStep));
+      Fail("script stuck at step " + std::to_string(nextStep));
       nextStep = steps.size();
       if (MyMsgHwnd != 0) WinPostMsg(MyMsgHwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
       for (ULONG id : {IDE_NEWNAME, IDT_DELWARNING, IDT_DIRPATH})
@@ -100,7 +100,11 @@ MRESULT ScriptProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (hwndBrowse != 0) WinDismissDlg(hwndBrowse, DID_CANCEL);
       return nullptr;
     }
-    if (nextStep < steps.size() && steps[nextStep]()) ++nextStep;
+    // A step may run a modal box whose loop ticks on: the next steps answer it.
+    if (nextStep < steps.size()) {
+      size_t i = nextStep++;
+      if (!steps[i]() && nextStep == i + 1) nextStep = i;
+    }
     return nullptr;
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -177,12 +181,12 @@ Step Check(std::function<void()> f) {
 
 Step Wait(std::function<bool()> cond) { return cond; }
 
-// Answers the message box that is up with OK, noting its text.
+// Closes the message box that is up (as Escape does), noting its text.
 Step AnswerBox(std::string* text) {
   return [text] {
     if (MyMsgHwnd == 0) return false;
     *text = TextOf(WinWindowFromID(MyMsgHwnd, IDT_MSG_TEXT));
-    WinPostMsg(MyMsgHwnd, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
+    WinPostMsg(MyMsgHwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
     return true;
   };
 }
