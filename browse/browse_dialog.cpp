@@ -45,7 +45,6 @@ void InitBrowse(HWND hwnd, BrowseParams* pp) {
   SetLabel(hwnd, DID_OK, pp->pszOkLabel);
   SetLabel(hwnd, DID_CANCEL, pp->pszCancelLabel);
   SetLabel(hwnd, IDT_FILETYPE, pp->pszFileTypeLabel);
-  SubclassPathBar(WinWindowFromID(hwnd, IDT_PATHBAR));
 
   BrowseHostDrives(BrowseDrives);
   if (flChkFloppies == 0) BrowseDrives[0] = BrowseDrives[1] = 0;
@@ -208,6 +207,7 @@ MRESULT BrowseDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 ULONG Browse(ULONG idDialog, BrowseParams* pParams, HMODULE hmod) {
   if (pParams == nullptr || pParams->pszResult == nullptr || hwndBrowse != 0) return 4;
   hmodBrowse = hmod;
+  RegisterPathBar(WinQueryAnchorBlock(HWND_DESKTOP));
   HWND hwndOwner = WinQueryActiveWindow(HWND_DESKTOP);
   ULONG rc = WinDlgBox(HWND_DESKTOP, hwndOwner, BrowseDlgProc, hmod, idDialog, pParams);
   return rc == DID_OK ? 1 : 4;

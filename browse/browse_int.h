@@ -81,7 +81,8 @@ void SelectTreeLine(LONG index);
 // Dialog parts (browse_dialog.cpp, path_bar.cpp, file_list.cpp).
 void ShowPathText(HWND hwndDlg, PCSZ pszPath);
 std::string FormatPathText(PCSZ pszPath, HWND hwndBar, LONG* pcDropped);
-void SubclassPathBar(HWND hwndBar);
+// The path bar's window class, which the dialog template names.
+void RegisterPathBar(HAB hab);
 void FillFileListBox(HWND hwndDlg, PCSZ pszDir, PCSZ pszPattern);
 void DrawFileLine(POWNERITEM poi);
 // Path field of the selected tree line, or of the line above it; "" when none.

@@ -13,8 +13,9 @@ namespace {
 constexpr PCSZ kStart = "\xC2\xBB ";     // "» "
 constexpr PCSZ kSeparator = " \xE2\x96\xB8 ";  // " ▸ "
 constexpr PCSZ kDropped = "\xC2\xAB ";   // "« "
+constexpr PCSZ kPathBarClass = "BrowsePathBar";
+constexpr LONG kBarBackground = 0x00ABAB;  // teal
 
-PFNWP pfnStaticProc = nullptr;
 
 LONG TextWidth(HPS hps, const std::string& s) {
   POINTL aptl[TXTBOX_COUNT];
@@ -100,9 +101,25 @@ void ShowPathText(HWND hwndDlg, PCSZ pszPath) {
   WinSetWindowText(hwndBar, text.c_str());
 }
 
+namespace {
+
 MRESULT PathBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (pfnStaticProc == nullptr) pfnStaticProc = WinDefWindowProc;
   switch (msg) {
+    case WM_PAINT: {
+      // Black on teal in a thin black frame, whatever the control's own look.
+      RECTL rclPaint, rcl;
+      HPS hps = WinBeginPaint(hwnd, 0, &rclPaint);
+      GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+      WinQueryWindowRect(hwnd, &rcl);
+      WinFillRect(hps, &rcl, kBarBackground);
+      CHAR sz[kBrowsePathSize * 2];
+      WinQueryWindowText(hwnd, sizeof sz, sz);
+      RECTL rclText{rcl.xLeft + 2, rcl.yBottom, rcl.xRight - 2, rcl.yTop};
+      WinDrawText(hps, -1, sz, &rclText, 0x000000, kBarBackground, DT_LEFT | DT_VCENTER);
+      WinDrawBorder(hps, &rcl, 1, 1, 0x000000, kBarBackground, 0);
+      WinEndPaint(hps);
+      return nullptr;
+    }
     case WM_BUTTON1DOWN:
       return MRFROMLONG(TRUE);
     case WM_BUTTON1UP: {
@@ -113,7 +130,9 @@ MRESULT PathBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     default:
       break;
   }
-  return pfnStaticProc(hwnd, msg, mp1, mp2);
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-void SubclassPathBar(HWND hwndBar) { pfnStaticProc = WinSubclassWindow(hwndBar, PathBarProc); }
+}  // namespace
+
+void RegisterPathBar(HAB hab) { WinRegisterClass(hab, kPathBarClass, PathBarProc, CS_SIZEREDRAW, 0); }

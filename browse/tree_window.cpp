@@ -60,7 +60,7 @@ void DrawConnector(HPS hps, const TreeLine& line, const RECTL& r) {
       continue;
     }
     Line(hps, x, yTop, x, d == '1' ? yMid : yBottom);
-    Line(hps, x, yMid, (p + 1) * cxTreeChar - off + 1, yMid);
+    Line(hps, x, yMid, (p + 1) * cxTreeChar - off + (line.chSubdirs == 'D' ? 0 : cxTreeChar), yMid);
   }
 }
 
