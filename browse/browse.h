@@ -11,11 +11,11 @@ constexpr ULONG kBrowsePathSize = 260;
 
 // What the caller hands to Browse. All texts are NUL-terminated.
 struct BrowseParams {
-  PSZ pszResult;         // kBrowsePathSize bytes: the chosen directory or directory\file
-  PCSZ pszInitialPath;   // directory (or directory\file) to open at; "" shows only the drives
-  PCSZ pszFilePattern;   // file list pattern such as "*.*"; "" picks directories only
-  PCSZ pszOkLabel;       // texts for buttons 1 and 2 and label 211; nullptr or ""
-  PCSZ pszCancelLabel;   // keeps the dialog's own label
+  PSZ pszResult;        // kBrowsePathSize bytes: the chosen directory or directory\file
+  PCSZ pszInitialPath;  // directory (or directory\file) to open at; "" shows only the drives
+  PCSZ pszFilePattern;  // file list pattern such as "*.*"; "" picks directories only
+  PCSZ pszOkLabel;      // texts for buttons 1 and 2 and label 211; nullptr or ""
+  PCSZ pszCancelLabel;  // keeps the dialog's own label
   PCSZ pszFileTypeLabel;
   int fFloppies;  // 0 hides drives A: and B: while the dialog is open
 };

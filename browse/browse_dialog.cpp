@@ -64,8 +64,8 @@ void InitBrowse(HWND hwnd, BrowseParams* pp) {
     CHAR szPath[kBrowsePathSize];
     std::snprintf(szPath, sizeof szPath, "%s", pp->pszInitialPath);
     LONG index = FillUptoPath(szPath, szPattern);
-    if (index >= 0) WinSendDlgItemMsg(hwnd, IDL_TREE, LM_SELECTITEM, MPFROMSHORT(index),
-                                      MPFROMSHORT(TRUE));
+    if (index >= 0)
+      WinSendDlgItemMsg(hwnd, IDL_TREE, LM_SELECTITEM, MPFROMSHORT(index), MPFROMSHORT(TRUE));
   }
 }
 

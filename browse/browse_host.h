@@ -7,16 +7,16 @@
 
 // The texts the browser shows, by role; the host maps them to its own ids.
 enum BrowseTextId : ULONG {
-  BTX_DRIVE,           // "Drive", the word before a drive letter in the tree
-  BTX_DISCONNECTED,    // label of a drive that is not available
-  BTX_CREATEERROR,     // "The directory could not be created:"
-  BTX_NAMEEXISTS,      // a file or directory of that name exists
-  BTX_DELETETITLE,     // title of the delete dialogs
-  BTX_CREATETITLE,     // title of the create dialog
-  BTX_DELETEWARNING,   // the second confirmation of a delete
-  BTX_NOTDELETED,      // "These could not be deleted:"
-  BTX_SHOWDOTS,        // pop-up menu item that shows directories named ".*"
-  BTX_PATHTOOLONG,     // a name that does not fit a path buffer
+  BTX_DRIVE,          // "Drive", the word before a drive letter in the tree
+  BTX_DISCONNECTED,   // label of a drive that is not available
+  BTX_CREATEERROR,    // "The directory could not be created:"
+  BTX_NAMEEXISTS,     // a file or directory of that name exists
+  BTX_DELETETITLE,    // title of the delete dialogs
+  BTX_CREATETITLE,    // title of the create dialog
+  BTX_DELETEWARNING,  // the second confirmation of a delete
+  BTX_NOTDELETED,     // "These could not be deleted:"
+  BTX_SHOWDOTS,       // pop-up menu item that shows directories named ".*"
+  BTX_PATHTOOLONG,    // a name that does not fit a path buffer
 };
 
 // Text of a role into pszBuffer (cbBuffer bytes, cut to fit).

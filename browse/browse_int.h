@@ -35,10 +35,10 @@ extern BYTE BrowseDrives[26];  // the browser's own presence table, 1 or 0
 extern BOOL fDirsOnly;
 extern BOOL fShowDotDirs;
 extern CHAR szPattern[kBrowsePathSize];
-extern LONG cTreeLines;   // visible lines
-extern LONG cyTreeLine;   // one line height, for drawing and for the mouse
-extern LONG cxTreeChar;   // the character width the tree is laid out with
-extern LONG cxHorzOffset; // horizontal offset in characters
+extern LONG cTreeLines;    // visible lines
+extern LONG cyTreeLine;    // one line height, for drawing and for the mouse
+extern LONG cxTreeChar;    // the character width the tree is laid out with
+extern LONG cxHorzOffset;  // horizontal offset in characters
 extern LONG cDroppedSegments;
 
 // Tree lines (tree_lines.cpp).

@@ -15,12 +15,20 @@ namespace {
 
 constexpr size_t kFailuresShown = 10;
 
+// One notice in the queue at a time: the walk is faster than the dialog,
+// and a full queue would lose the notice that the walk is done.
 void Progress(DeleteJob* job, const std::string& path) {
+  bool post = false;
   {
     std::lock_guard guard(job->lock);
     job->current = path;
+    post = !job->fProgressPosted;
+    job->fProgressPosted = true;
   }
-  WinPostMsg(job->hwndDlg, UM_DELETEPROGRESS, 0, 0);
+  if (post && !WinPostMsg(job->hwndDlg, UM_DELETEPROGRESS, 0, 0)) {
+    std::lock_guard guard(job->lock);
+    job->fProgressPosted = false;
+  }
 }
 
 void Failed(DeleteJob* job, const std::string& path, APIRET rc) {
@@ -66,7 +74,9 @@ void DeleteThread(void* arg) {
   std::unique_ptr<std::shared_ptr<DeleteJob>> holder(static_cast<std::shared_ptr<DeleteJob>*>(arg));
   DeleteJob* job = holder->get();
   deltree(job->hwndDlg, job->chDrive, "*.*", job->dir, 0, job);
-  WinPostMsg(job->hwndDlg, UM_DELETEDONE, 0, 0);
+  // The dialog waits for this notice: it is posted until the queue takes it.
+  while (!WinPostMsg(job->hwndDlg, UM_DELETEDONE, 0, 0) && WinIsWindow(0, job->hwndDlg))
+    DosSleep(10);
 }
 
 }  // namespace
@@ -100,8 +110,8 @@ ULONG deltree(HWND hwndDlg, CHAR chDrive, PCSZ pszPattern, std::string& dir, ULO
     }
     if (rc != NO_ERROR) Failed(job, full, rc);
   }
-  for (const Entry& e : List(self + "\\*.*", MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_SYSTEM |
-                                                  FILE_HIDDEN)) {
+  for (const Entry& e :
+       List(self + "\\*.*", MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN)) {
     if (e.name == "." || e.name == "..") continue;
     std::string sub = dir + "\\" + e.name;
     deltree(hwndDlg, chDrive, pszPattern, sub, depth + 1, job);
@@ -147,6 +157,7 @@ void ShowDeleteProgress(HWND hwnd, DirRequest* pReq) {
   {
     std::lock_guard guard(pReq->job->lock);
     path = pReq->job->current;
+    pReq->job->fProgressPosted = false;
   }
   WinSetDlgItemText(hwnd, IDT_DIRPATH, path.c_str());
 }

@@ -6,8 +6,8 @@
 
 #include <memory>
 #include <mutex>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "browse.h"
 
@@ -18,8 +18,9 @@ struct DeleteJob {
   std::string dir;  // relative to the drive's root, no leading backslash
   int tid = -1;
   std::mutex lock;
-  std::string current;               // the path shown in the dialog
-  std::vector<std::string> failed;   // what could not be deleted
+  std::string current;              // the path shown in the dialog
+  bool fProgressPosted = false;     // a UM_DELETEPROGRESS waits in the queue
+  std::vector<std::string> failed;  // what could not be deleted
 };
 
 struct DirRequest {

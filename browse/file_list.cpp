@@ -17,8 +17,8 @@ void FillFileListBox(HWND hwndDlg, PCSZ pszDir, PCSZ pszPattern) {
   ULONG count = 1;
   // Plain and read-only files only: hidden and system files and directories
   // stay out of the list.
-  APIRET rc = DosFindFirst(spec.c_str(), &hdir, FILE_READONLY, &ffb, sizeof ffb, &count,
-                           FIL_STANDARD);
+  APIRET rc =
+      DosFindFirst(spec.c_str(), &hdir, FILE_READONLY, &ffb, sizeof ffb, &count, FIL_STANDARD);
   while (rc == NO_ERROR && count == 1) {
     std::string item = ffb.achName;
     item += '\t';
@@ -26,7 +26,8 @@ void FillFileListBox(HWND hwndDlg, PCSZ pszDir, PCSZ pszPattern) {
     item += (ffb.attrFile & FILE_SYSTEM) ? 'S' : ' ';
     item += (ffb.attrFile & FILE_HIDDEN) ? 'H' : ' ';
     item += (ffb.attrFile & FILE_READONLY) ? 'R' : ' ';
-    if (item.size() < kBrowsePathSize) WinInsertLboxItem(hwndFiles, LIT_SORTASCENDING, item.c_str());
+    if (item.size() < kBrowsePathSize)
+      WinInsertLboxItem(hwndFiles, LIT_SORTASCENDING, item.c_str());
     count = 1;
     rc = DosFindNext(hdir, &ffb, sizeof ffb, &count);
   }
@@ -41,10 +42,14 @@ void DrawFileLine(POWNERITEM poi) {
   BOOL hidden = tab != nullptr && std::strlen(tab) > 3 && tab[3] == 'H';
   if (tab != nullptr) *tab = '\0';
   LONG fore = CLR_BLACK;
-  if (fDirsOnly) fore = CLR_DARKGRAY;
-  else if (readOnly && hidden) fore = CLR_BROWN;
-  else if (readOnly) fore = CLR_RED;
-  else if (hidden) fore = CLR_DARKPINK;
+  if (fDirsOnly)
+    fore = CLR_DARKGRAY;
+  else if (readOnly && hidden)
+    fore = CLR_BROWN;
+  else if (readOnly)
+    fore = CLR_RED;
+  else if (hidden)
+    fore = CLR_DARKPINK;
   BOOL selected = poi->fsState != 0;
   LONG back = selected ? CLR_DARKGRAY : CLR_WHITE;
   if (selected && !fDirsOnly) fore = CLR_WHITE;

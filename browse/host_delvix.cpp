@@ -17,17 +17,28 @@ namespace {
 
 ULONG TextId(ULONG idText) {
   switch (idText) {
-    case BTX_DRIVE: return 1086;
-    case BTX_DISCONNECTED: return 1001;
-    case BTX_CREATEERROR: return STR_BROWSE_CREATEERROR;
-    case BTX_NAMEEXISTS: return 1123;
-    case BTX_DELETETITLE: return 1124;
-    case BTX_CREATETITLE: return 1125;
-    case BTX_DELETEWARNING: return 1128;
-    case BTX_NOTDELETED: return STR_BROWSE_NOTDELETED;
-    case BTX_SHOWDOTS: return STR_BROWSE_SHOWDOTS;
-    case BTX_PATHTOOLONG: return STR_BROWSE_TOOLONG;
-    default: return 0;
+    case BTX_DRIVE:
+      return 1086;
+    case BTX_DISCONNECTED:
+      return 1001;
+    case BTX_CREATEERROR:
+      return STR_BROWSE_CREATEERROR;
+    case BTX_NAMEEXISTS:
+      return 1123;
+    case BTX_DELETETITLE:
+      return 1124;
+    case BTX_CREATETITLE:
+      return 1125;
+    case BTX_DELETEWARNING:
+      return 1128;
+    case BTX_NOTDELETED:
+      return STR_BROWSE_NOTDELETED;
+    case BTX_SHOWDOTS:
+      return STR_BROWSE_SHOWDOTS;
+    case BTX_PATHTOOLONG:
+      return STR_BROWSE_TOOLONG;
+    default:
+      return 0;
   }
 }
 

@@ -10,12 +10,11 @@
 
 namespace {
 
-constexpr PCSZ kStart = "\xC2\xBB ";     // "» "
+constexpr PCSZ kStart = "\xC2\xBB ";           // "» "
 constexpr PCSZ kSeparator = " \xE2\x96\xB8 ";  // " ▸ "
-constexpr PCSZ kDropped = "\xC2\xAB ";   // "« "
+constexpr PCSZ kDropped = "\xC2\xAB ";         // "« "
 constexpr PCSZ kPathBarClass = "BrowsePathBar";
 constexpr LONG kBarBackground = 0x00ABAB;  // teal
-
 
 LONG TextWidth(HPS hps, const std::string& s) {
   POINTL aptl[TXTBOX_COUNT];
@@ -29,8 +28,8 @@ std::vector<std::string> Segments(PCSZ pszPath) {
   size_t start = 0;
   for (;;) {
     size_t slash = path.find('\\', start);
-    segs.push_back(path.substr(start, slash == std::string::npos ? std::string::npos
-                                                                 : slash - start));
+    segs.push_back(
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
@@ -135,4 +134,6 @@ MRESULT PathBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-void RegisterPathBar(HAB hab) { WinRegisterClass(hab, kPathBarClass, PathBarProc, CS_SIZEREDRAW, 0); }
+void RegisterPathBar(HAB hab) {
+  WinRegisterClass(hab, kPathBarClass, PathBarProc, CS_SIZEREDRAW, 0);
+}

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -44,9 +44,9 @@ std::vector<std::string> ListSubdirs(const std::string& dir) {
   HDIR hdir = HDIR_CREATE;
   FILEFINDBUF3 ffb{};
   ULONG count = 1;
-  APIRET rc = DosFindFirst(spec.c_str(), &hdir, MUST_HAVE_DIRECTORY | FILE_DIRECTORY |
-                                                    FILE_SYSTEM | FILE_HIDDEN,
-                           &ffb, sizeof ffb, &count, FIL_STANDARD);
+  APIRET rc = DosFindFirst(spec.c_str(), &hdir,
+                           MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN, &ffb,
+                           sizeof ffb, &count, FIL_STANDARD);
   // A read error ends the listing: the node simply has fewer children.
   while (rc == NO_ERROR && count == 1) {
     if ((ffb.attrFile & FILE_DIRECTORY) && TreeShowsName(ffb.achName)) names.push_back(ffb.achName);
@@ -58,8 +58,9 @@ std::vector<std::string> ListSubdirs(const std::string& dir) {
   auto fold = [](unsigned char c) { return c < 128 ? std::tolower(c) : c; };
   std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
     return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [&](char x, char y) { return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y)); });
+        a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
+          return fold(static_cast<unsigned char>(x)) < fold(static_cast<unsigned char>(y));
+        });
   });
   return names;
 }

@@ -153,8 +153,12 @@ BOOL TreeChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     USHORT vk = SHORT2FROMMP(mp2);
     BOOL ctrl = (fs & KC_CTRL) != 0;
     switch (vk) {
-      case VK_UP: WinPostMsg(hwnd, WM_VSCROLL, 0, MPFROM2SHORT(0, SB_LINEUP)); return TRUE;
-      case VK_DOWN: WinPostMsg(hwnd, WM_VSCROLL, 0, MPFROM2SHORT(0, SB_LINEDOWN)); return TRUE;
+      case VK_UP:
+        WinPostMsg(hwnd, WM_VSCROLL, 0, MPFROM2SHORT(0, SB_LINEUP));
+        return TRUE;
+      case VK_DOWN:
+        WinPostMsg(hwnd, WM_VSCROLL, 0, MPFROM2SHORT(0, SB_LINEDOWN));
+        return TRUE;
       case VK_PAGEUP:
         WinPostMsg(hwnd, WM_VSCROLL, 0,
                    ctrl ? MPFROM2SHORT(0, SB_SLIDERPOSITION) : MPFROM2SHORT(0, SB_PAGEUP));
@@ -163,8 +167,11 @@ BOOL TreeChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
         WinPostMsg(hwnd, WM_VSCROLL, 0,
                    ctrl ? MPFROM2SHORT(32767, SB_SLIDERPOSITION) : MPFROM2SHORT(0, SB_PAGEDOWN));
         return TRUE;
-      case VK_F5: RefreshDrives(""); return TRUE;
-      default: break;
+      case VK_F5:
+        RefreshDrives("");
+        return TRUE;
+      default:
+        break;
     }
   }
   if (fs & KC_CHAR) {
@@ -181,16 +188,25 @@ void VScroll(MPARAM mp2) {
   LONG t = TopIndex(), c = TreeLineCount(TreeList());
   LONG n = cTreeLines;
   switch (SHORT2FROMMP(mp2)) {
-    case SB_LINEUP: t -= 1; break;
+    case SB_LINEUP:
+      t -= 1;
+      break;
     case SB_LINEDOWN:
       if (t >= c - n) return;  // the last page shows already
       t += 1;
       break;
-    case SB_PAGEUP: t -= n > 0 ? n : 1; break;
-    case SB_PAGEDOWN: t += n; break;
+    case SB_PAGEUP:
+      t -= n > 0 ? n : 1;
+      break;
+    case SB_PAGEDOWN:
+      t += n;
+      break;
     case SB_SLIDERTRACK:
-    case SB_SLIDERPOSITION: t = SHORT1FROMMP(mp2); break;
-    default: return;
+    case SB_SLIDERPOSITION:
+      t = SHORT1FROMMP(mp2);
+      break;
+    default:
+      return;
   }
   SetTopIndex(t);
 }
@@ -201,13 +217,24 @@ void HScroll(HWND hwnd, MPARAM mp2) {
   LONG w = static_cast<LONG>(rcl.xRight / (1.2 * std::max<LONG>(cxTreeChar, 1)));
   LONG o = cxHorzOffset;
   switch (SHORT2FROMMP(mp2)) {
-    case SB_LINELEFT: o -= 1; break;
-    case SB_LINERIGHT: o += 1; break;
-    case SB_PAGELEFT: o -= w - 1; break;
-    case SB_PAGERIGHT: o += w + 1; break;
+    case SB_LINELEFT:
+      o -= 1;
+      break;
+    case SB_LINERIGHT:
+      o += 1;
+      break;
+    case SB_PAGELEFT:
+      o -= w - 1;
+      break;
+    case SB_PAGERIGHT:
+      o += w + 1;
+      break;
     case SB_SLIDERTRACK:
-    case SB_SLIDERPOSITION: o = SHORT1FROMMP(mp2); break;
-    default: return;
+    case SB_SLIDERPOSITION:
+      o = SHORT1FROMMP(mp2);
+      break;
+    default:
+      return;
   }
   SetHorzOffset(o);
 }
@@ -240,8 +267,10 @@ void SelectTreeLine(LONG index) {
   if (!ReadTreeLine(hwndList, index, &line)) return;
   WinSendMsg(hwndList, LM_SELECTITEM, MPFROMSHORT(index), MPFROMSHORT(TRUE));
   LONG t = TopIndex();
-  if (index < t) SetTopIndex(index);
-  else if (index >= t + cTreeLines) SetTopIndex(index - cTreeLines + 1);
+  if (index < t)
+    SetTopIndex(index);
+  else if (index >= t + cTreeLines)
+    SetTopIndex(index - cTreeLines + 1);
   ShowPathText(hwndBrowse, line.path.c_str());
   FillFileListBox(hwndBrowse, line.path.c_str(), szPattern);
   WinInvalidateRect(hwndWindow, nullptr, TRUE);
@@ -253,8 +282,7 @@ void CreateTreeWindow(HWND hwndDlg) {
   SWP swp;
   WinQueryWindowPos(WinWindowFromID(hwndDlg, IDL_TREE), &swp);
   ULONG fcf = FCF_VERTSCROLL | FCF_HORZSCROLL;
-  hwndTreeFrame =
-      WinCreateStdWindow(hwndDlg, 0, &fcf, kTreeClass, "", 0, 0, 0, &hwndWindow);
+  hwndTreeFrame = WinCreateStdWindow(hwndDlg, 0, &fcf, kTreeClass, "", 0, 0, 0, &hwndWindow);
   if (hwndTreeFrame == 0) return;
   WinSetWindowPos(hwndTreeFrame, HWND_TOP, swp.x - 1, swp.y - 1, swp.cx + 2, swp.cy + 2,
                   SWP_MOVE | SWP_SIZE | SWP_SHOW);

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "browse/browse.h"
-#include "qt_backend.h"
 #include "browse/browse_int.h"
 #include "browse/dir_request.h"
 #include "drives/drives.h"
 #include "lang/lang_ids.h"
+#include "qt_backend.h"
 #include "settings/lang_fixture.h"
 #include "settings/lang_state.h"
 #include "settings/msgbox.h"
@@ -192,54 +192,63 @@ Step AnswerBox(std::string* text) {
 }
 
 TEST_F(BrowseTest, ExpandCollapseAndPick) {
-  ULONG rc = Run("", "*.*", {
-      Check([] {
-        EXPECT_EQ(TreePaths(), (std::vector<std::string>{"C:", "D:", "F:"}));
-      }),
-      Check([] { ToggleVisibleLine(1); }),  // D:
-      Check([] {
-        // Dot directories stay out of the tree; children follow in order.
-        EXPECT_EQ(TreePaths(), (std::vector<std::string>{"C:", "D:", "D:\\Alpha", "D:\\Beta", "F:"}));
-        EXPECT_EQ(Selected(), "D:");
-        TreeLine alpha, beta;
-        ReadTreeLine(TreeList(), 2, &alpha);
-        ReadTreeLine(TreeList(), 3, &beta);
-        EXPECT_EQ(alpha.digits, "22");  // more siblings follow below Alpha, and below D:
-        EXPECT_EQ(beta.digits, "21");   // Beta is the last child
-      }),
-      Check([] { ToggleVisibleLine(2); }),  // Alpha
-      Check([] {
-        EXPECT_EQ(TreePaths(), (std::vector<std::string>{"C:", "D:", "D:\\Alpha",
-                                                         "D:\\Alpha\\One", "D:\\Alpha\\Two",
-                                                         "D:\\Beta", "F:"}));
-        // The file list follows the selected directory.
-        EXPECT_EQ(WinQueryLboxCount(WinWindowFromID(hwndBrowse, IDL_FILES)), 2);
-        std::filesystem::create_directories(DELVIX_SCREENSHOT_DIR);
-        os2layer::SaveWindowPng(hwndBrowse, std::string(DELVIX_SCREENSHOT_DIR) + "/browse.png");
-      }),
-      Check([] { ToggleVisibleLine(2); }),  // Alpha again: closes its subtree
-      Check([] {
-        EXPECT_EQ(TreePaths(), (std::vector<std::string>{"C:", "D:", "D:\\Alpha", "D:\\Beta", "F:"}));
-        ClickAt(WM_BUTTON1DOWN, MiddleOfLine(3));
-        EXPECT_EQ(Selected(), "D:\\Beta");
-      }),
-      Press(DID_OK),
-  });
+  ULONG rc = Run(
+      "", "*.*",
+      {
+          Check([] {
+            EXPECT_EQ(TreePaths(), (std::vector<std::string>{"C:", "D:", "F:"}));
+          }),
+          Check([] { ToggleVisibleLine(1); }),  // D:
+          Check([] {
+            // Dot directories stay out of the tree; children follow in order.
+            EXPECT_EQ(TreePaths(),
+                      (std::vector<std::string>{"C:", "D:", "D:\\Alpha", "D:\\Beta", "F:"}));
+            EXPECT_EQ(Selected(), "D:");
+            TreeLine alpha, beta;
+            ReadTreeLine(TreeList(), 2, &alpha);
+            ReadTreeLine(TreeList(), 3, &beta);
+            EXPECT_EQ(alpha.digits, "22");  // more siblings follow below Alpha, and below D:
+            EXPECT_EQ(beta.digits, "21");   // Beta is the last child
+          }),
+          Check([] { ToggleVisibleLine(2); }),  // Alpha
+          Check([] {
+            EXPECT_EQ(TreePaths(),
+                      (std::vector<std::string>{"C:", "D:", "D:\\Alpha", "D:\\Alpha\\One",
+                                                "D:\\Alpha\\Two", "D:\\Beta", "F:"}));
+            // The file list follows the selected directory.
+            EXPECT_EQ(WinQueryLboxCount(WinWindowFromID(hwndBrowse, IDL_FILES)), 2);
+            std::filesystem::create_directories(DELVIX_SCREENSHOT_DIR);
+            os2layer::SaveWindowPng(hwndBrowse, std::string(DELVIX_SCREENSHOT_DIR) + "/browse.png");
+          }),
+          Check([] { ToggleVisibleLine(2); }),  // Alpha again: closes its subtree
+          Check([] {
+            EXPECT_EQ(TreePaths(),
+                      (std::vector<std::string>{"C:", "D:", "D:\\Alpha", "D:\\Beta", "F:"}));
+            ClickAt(WM_BUTTON1DOWN, MiddleOfLine(3));
+            EXPECT_EQ(Selected(), "D:\\Beta");
+          }),
+          Press(DID_OK),
+      });
   EXPECT_EQ(rc, 1u);
   EXPECT_STREQ(result, "D:\\Beta");
 }
 
 TEST_F(BrowseTest, OpensAtInitialPathAndCancelLeavesResult) {
-  ULONG rc = Run("D:\\Alpha\\One", "*.*", {
-      Check([] {
-        EXPECT_EQ(Selected(), "D:\\Alpha\\One");
-        EXPECT_NE(LineOf("D:\\Alpha\\One\\Deep"), -1);  // the last one opens too
-        std::string bar = TextOf(WinWindowFromID(hwndBrowse, IDT_PATHBAR));
-        EXPECT_NE(bar.find("D:"), std::string::npos) << bar;
-        EXPECT_NE(bar.find("One"), std::string::npos) << bar;
-      }),
-      Press(DID_CANCEL),
-  });
+  ULONG rc = Run("D:\\Alpha\\One", "*.*",
+                 {
+                     Check([] {
+                       EXPECT_EQ(Selected(), "D:\\Alpha\\One");
+                       EXPECT_NE(LineOf("D:\\Alpha\\One\\Deep"), -1);  // the last one opens too
+                       std::string bar = TextOf(WinWindowFromID(hwndBrowse, IDT_PATHBAR));
+                       EXPECT_NE(bar.find("D:"), std::string::npos) << bar;
+                       EXPECT_NE(bar.find("One"), std::string::npos) << bar;
+                       // A click on the bar's first segment goes to the drive.
+                       WinSendMsg(WinWindowFromID(hwndBrowse, IDT_PATHBAR), WM_BUTTON1UP,
+                                  MPFROM2SHORT(4, 4), 0);
+                       EXPECT_EQ(Selected(), "D:");
+                     }),
+                     Press(DID_CANCEL),
+                 });
   EXPECT_EQ(rc, 4u);
   EXPECT_STREQ(result, "unchanged");
 }
@@ -255,31 +264,33 @@ TEST_F(BrowseTest, InitialFileIsSelectedAndReturned) {
 // The line drawn selected is the line that was clicked, for each line in
 // sight: the selection band in the tree's pixels covers the click.
 TEST_F(BrowseTest, ClickOnLineSelectsThatLine) {
-  Run("D:\\Alpha\\One", "*.*", {
-      Check([] {
-        LONG lines = std::min<LONG>(TreeLineCount(TreeList()), cTreeLines);
-        ASSERT_GE(lines, 5);
-        for (LONG n = 0; n < lines; ++n) {
-          LONG y = MiddleOfLine(n) + (n % 3 - 1) * (cyTreeLine / 3);  // also near the edges
-          ClickAt(WM_BUTTON1DOWN, y);
-          EXPECT_EQ(WinQueryLboxSelectedItem(TreeList()), n);
-          os2layer::ProcessPendingEvents();
-          WinUpdateWindow(hwndWindow);
-          int w = 0, h = 0;
-          std::vector<uint32_t> px;
-          ASSERT_TRUE(os2layer::GrabWindowPixels(hwndWindow, w, h, px));
-          int row = h - 1 - y;  // pixels run from the top
-          ASSERT_GE(row, 0);
-          ASSERT_LT(row, h);
-          EXPECT_NE(px[static_cast<size_t>(row * w + w - 4)] & 0xFFFFFF, 0xFFFFFFu)
-              << "line " << n << " clicked at y " << y << " is not drawn selected";
-          int band = 0;
-          for (int r = 0; r < h; ++r) band += (px[static_cast<size_t>(r * w + w - 4)] & 0xFFFFFF) != 0xFFFFFF;
-          EXPECT_EQ(band, cyTreeLine) << "one line is drawn selected";
-        }
-      }),
-      Press(DID_CANCEL),
-  });
+  Run("D:\\Alpha\\One", "*.*",
+      {
+          Check([] {
+            LONG lines = std::min<LONG>(TreeLineCount(TreeList()), cTreeLines);
+            ASSERT_GE(lines, 5);
+            for (LONG n = 0; n < lines; ++n) {
+              LONG y = MiddleOfLine(n) + (n % 3 - 1) * (cyTreeLine / 3);  // also near the edges
+              ClickAt(WM_BUTTON1DOWN, y);
+              EXPECT_EQ(WinQueryLboxSelectedItem(TreeList()), n);
+              os2layer::ProcessPendingEvents();
+              WinUpdateWindow(hwndWindow);
+              int w = 0, h = 0;
+              std::vector<uint32_t> px;
+              ASSERT_TRUE(os2layer::GrabWindowPixels(hwndWindow, w, h, px));
+              int row = h - 1 - y;  // pixels run from the top
+              ASSERT_GE(row, 0);
+              ASSERT_LT(row, h);
+              EXPECT_NE(px[static_cast<size_t>(row * w + w - 4)] & 0xFFFFFF, 0xFFFFFFu)
+                  << "line " << n << " clicked at y " << y << " is not drawn selected";
+              int band = 0;
+              for (int r = 0; r < h; ++r)
+                band += (px[static_cast<size_t>(r * w + w - 4)] & 0xFFFFFF) != 0xFFFFFF;
+              EXPECT_EQ(band, cyTreeLine) << "one line is drawn selected";
+            }
+          }),
+          Press(DID_CANCEL),
+      });
 }
 
 TEST_F(BrowseTest, CreatesDirectoryAndRefusesNames) {
@@ -332,28 +343,46 @@ TEST_F(BrowseTest, DeletesTreeButNotWhatLinksPointTo) {
   MakeFile("c/outside.txt", "keep");
   SetModeBits("c/outside.txt", 0444);
   std::filesystem::create_symlink(Host("c/outside.txt"), Host("d/Victim/link.txt"));
-  Run("D:\\Victim", "*.*", {
-      Press(IDM_DELETEDIR),
-      Wait([] {
-        HWND d = FindDialogWith(IDT_DIRFRAME);
-        if (d == 0) return false;
-        EXPECT_EQ(TextOf(WinWindowFromID(d, IDT_DIRPATH)), "D:\\Victim");
-        WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
-        return true;
-      }),
-      Wait([] {
-        HWND d = FindDialogWith(IDT_DELWARNING);
-        if (d == 0) return false;
-        WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
-        return true;
-      }),
-      Wait([] { return LineOf("D:\\Victim") == -1 && FindDialogWith(IDT_DIRFRAME) == 0; }),
-      Check([] {
-        EXPECT_EQ(MyMsgHwnd, 0u) << "a report although everything was deleted";
-        EXPECT_EQ(WinQueryLboxSelectedItem(TreeList()), LIT_NONE);
-      }),
-      Press(DID_CANCEL),
-  });
+  Run("D:\\Victim", "*.*",
+      {
+          // The second question answered with Cancel: nothing happens.
+          Press(IDM_DELETEDIR),
+          Wait([] {
+            HWND d = FindDialogWith(IDT_DIRFRAME);
+            if (d != 0) WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
+            return d != 0;
+          }),
+          Wait([] {
+            HWND d = FindDialogWith(IDT_DELWARNING);
+            if (d != 0) WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
+            return d != 0;
+          }),
+          Wait([] { return FindDialogWith(IDT_DIRFRAME) == 0; }),
+          Check([this] {
+            EXPECT_TRUE(Exists("d/Victim/locked.txt"));
+            EXPECT_EQ(Selected(), "D:\\Victim");
+          }),
+          Press(IDM_DELETEDIR),
+          Wait([] {
+            HWND d = FindDialogWith(IDT_DIRFRAME);
+            if (d == 0) return false;
+            EXPECT_EQ(TextOf(WinWindowFromID(d, IDT_DIRPATH)), "D:\\Victim");
+            WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
+            return true;
+          }),
+          Wait([] {
+            HWND d = FindDialogWith(IDT_DELWARNING);
+            if (d == 0) return false;
+            WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
+            return true;
+          }),
+          Wait([] { return LineOf("D:\\Victim") == -1 && FindDialogWith(IDT_DIRFRAME) == 0; }),
+          Check([] {
+            EXPECT_EQ(MyMsgHwnd, 0u) << "a report although everything was deleted";
+            EXPECT_EQ(WinQueryLboxSelectedItem(TreeList()), LIT_NONE);
+          }),
+          Press(DID_CANCEL),
+      });
   EXPECT_FALSE(Exists("d/Victim"));
   EXPECT_EQ(ReadFile("c/outside.txt"), "keep");
   EXPECT_EQ(ModeBits("c/outside.txt") & 0777, 0444u);
@@ -369,21 +398,22 @@ TEST_F(BrowseTest, DeleteReportsWhatItCouldNotDelete) {
             NO_ERROR);
   static std::string report;
   report = "";
-  Run("D:\\Victim", "*.*", {
-      Press(IDM_DELETEDIR),
-      Wait([] {
-        HWND d = FindDialogWith(IDT_DIRFRAME);
-        if (d != 0) WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
-        return d != 0;
-      }),
-      Wait([] {
-        HWND d = FindDialogWith(IDT_DELWARNING);
-        if (d != 0) WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
-        return d != 0;
-      }),
-      AnswerBox(&report),
-      Press(DID_CANCEL),
-  });
+  Run("D:\\Victim", "*.*",
+      {
+          Press(IDM_DELETEDIR),
+          Wait([] {
+            HWND d = FindDialogWith(IDT_DIRFRAME);
+            if (d != 0) WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
+            return d != 0;
+          }),
+          Wait([] {
+            HWND d = FindDialogWith(IDT_DELWARNING);
+            if (d != 0) WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
+            return d != 0;
+          }),
+          AnswerBox(&report),
+          Press(DID_CANCEL),
+      });
   DosClose(hf);
   EXPECT_NE(report.find("These could not be deleted:"), std::string::npos) << report;
   EXPECT_NE(report.find("D:\\Victim\\open.txt"), std::string::npos) << report;
@@ -393,22 +423,23 @@ TEST_F(BrowseTest, DeleteReportsWhatItCouldNotDelete) {
 }
 
 TEST_F(BrowseTest, DriveLineIsNeverDeleted) {
-  Run("D:", "*.*", {
-      Check([] { SelectTreeLine(LineOf("D:")); }),
-      Check([] { ClickAt(WM_BUTTON2DOWN, MiddleOfLine(LineOf("D:"))); }),
-      Wait([] {
-        // The pop-up menu is up: delete is disabled on a drive line.
-        if (pmqt::PopupMenuShown(hwndBrowseMenu) == nullptr) return false;
-        EXPECT_FALSE(WinIsMenuItemEnabled(hwndBrowseMenu, IDM_DELETEDIR));
-        EXPECT_TRUE(WinIsMenuItemEnabled(hwndBrowseMenu, IDM_CREATEDIR));
-        WinSendMsg(hwndBrowseMenu, MM_ENDMENUMODE, MPFROMSHORT(TRUE), 0);
-        return true;
-      }),
-      // The command itself does nothing on a drive line either.
-      Press(IDM_DELETEDIR),
-      Check([] { EXPECT_EQ(FindDialogWith(IDT_DIRFRAME), 0u); }),
-      Press(DID_CANCEL),
-  });
+  Run("D:", "*.*",
+      {
+          Check([] { SelectTreeLine(LineOf("D:")); }),
+          Check([] { ClickAt(WM_BUTTON2DOWN, MiddleOfLine(LineOf("D:"))); }),
+          Wait([] {
+            // The pop-up menu is up: delete is disabled on a drive line.
+            if (pmqt::PopupMenuShown(hwndBrowseMenu) == nullptr) return false;
+            EXPECT_FALSE(WinIsMenuItemEnabled(hwndBrowseMenu, IDM_DELETEDIR));
+            EXPECT_TRUE(WinIsMenuItemEnabled(hwndBrowseMenu, IDM_CREATEDIR));
+            WinSendMsg(hwndBrowseMenu, MM_ENDMENUMODE, MPFROMSHORT(TRUE), 0);
+            return true;
+          }),
+          // The command itself does nothing on a drive line either.
+          Press(IDM_DELETEDIR),
+          Check([] { EXPECT_EQ(FindDialogWith(IDT_DIRFRAME), 0u); }),
+          Press(DID_CANCEL),
+      });
   // deltree refuses the root of a drive whatever it is given.
   auto job = std::make_shared<DeleteJob>();
   for (std::string dir : {"", "\\", "\\\\"}) {
@@ -419,17 +450,24 @@ TEST_F(BrowseTest, DriveLineIsNeverDeleted) {
 }
 
 TEST_F(BrowseTest, RefreshKeepsTheProgramsDriveTable) {
+  UseDrives(std::string("A={root}/a;C={root}/c,boot;D={root}/d;F=") + DELVIX_DIST_DIR);
+  MakeDir("a");
+  Drives[0] = DRIVE_PRESENT | DRIVE_REMOVABLE;
   BYTE before[kDriveCount];
   std::memcpy(before, Drives, sizeof before);
-  Run("D:\\Alpha", "*.*", {
-      Check([] {
-        WinSendMsg(hwndWindow, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_F5));
-        EXPECT_EQ(Selected(), "D:\\Alpha");  // the rebuilt tree opens where it was
-      }),
-      Press(IDM_SHOWDOTS),
-      Check([] { EXPECT_NE(LineOf("D:\\.config"), -1); }),
-      Press(DID_CANCEL),
-  });
+  Run("D:\\Alpha", "*.*",
+      {
+          Check([] { EXPECT_EQ(LineOf("A:"), -1) << "diskettes are hidden"; }),
+          Check([] {
+            WinSendMsg(hwndWindow, WM_CHAR, MPFROMSHORT(KC_VIRTUALKEY), MPFROM2SHORT(0, VK_F5));
+            EXPECT_EQ(Selected(), "D:\\Alpha");  // the rebuilt tree opens where it was
+            EXPECT_EQ(LineOf("A:"), -1) << "diskettes are hidden after a rebuild too";
+            EXPECT_NE(LineOf("F:"), -1);
+          }),
+          Press(IDM_SHOWDOTS),
+          Check([] { EXPECT_NE(LineOf("D:\\.config"), -1); }),
+          Press(DID_CANCEL),
+      });
   EXPECT_EQ(std::memcmp(before, Drives, sizeof before), 0);
 }
 
@@ -439,20 +477,21 @@ TEST_F(BrowseTest, NamesTooLongForALineAreRefused) {
   MakeDir("d/Long/short");
   static std::string box;
   box = "";
-  Run("", "*.*", {
-      Check([] {
-        SelectTreeLine(LineOf("D:"));
-        ToggleVisibleLine(LineOf("D:"));
-      }),
-      Check([] { ToggleVisibleLine(LineOf("D:\\Long")); }),
-      AnswerBox(&box),
-      Check([] {
-        std::vector<std::string> paths = TreePaths();
-        EXPECT_NE(LineOf("D:\\Long\\short"), -1);
-        for (const std::string& p : paths) EXPECT_LT(p.size(), 100u) << "a cut name: " << p;
-      }),
-      Press(DID_CANCEL),
-  });
+  Run("", "*.*",
+      {
+          Check([] {
+            SelectTreeLine(LineOf("D:"));
+            ToggleVisibleLine(LineOf("D:"));
+          }),
+          Check([] { ToggleVisibleLine(LineOf("D:\\Long")); }),
+          AnswerBox(&box),
+          Check([] {
+            std::vector<std::string> paths = TreePaths();
+            EXPECT_NE(LineOf("D:\\Long\\short"), -1);
+            for (const std::string& p : paths) EXPECT_LT(p.size(), 100u) << "a cut name: " << p;
+          }),
+          Press(DID_CANCEL),
+      });
   EXPECT_NE(box.find("This path is too long:"), std::string::npos) << box;
   // deltree leaves a subtree whose paths do not fit alone, and says so.
   std::string deep = "d/Long/" + longName + "/" + std::string(60, 'm');
