@@ -181,6 +181,15 @@ Step Check(std::function<void()> f) {
 
 Step Wait(std::function<bool()> cond) { return cond; }
 
+// Presses a button of the dialog that shows child idChild once it is up.
+Step Answer(ULONG idChild, ULONG idButton) {
+  return [idChild, idButton] {
+    HWND d = FindDialogWith(idChild);
+    if (d != 0) WinPostMsg(d, WM_COMMAND, MPFROMSHORT(idButton), 0);
+    return d != 0;
+  };
+}
+
 // Closes the message box that is up (as Escape does), noting its text.
 Step AnswerBox(std::string* text) {
   return [text] {
@@ -347,16 +356,8 @@ TEST_F(BrowseTest, DeletesTreeButNotWhatLinksPointTo) {
       {
           // The second question answered with Cancel: nothing happens.
           Press(IDM_DELETEDIR),
-          Wait([] {
-            HWND d = FindDialogWith(IDT_DIRFRAME);
-            if (d != 0) WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
-            return d != 0;
-          }),
-          Wait([] {
-            HWND d = FindDialogWith(IDT_DELWARNING);
-            if (d != 0) WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
-            return d != 0;
-          }),
+          Answer(IDT_DIRFRAME, DID_OK),
+          Answer(IDT_DELWARNING, DID_CANCEL),
           Wait([] { return FindDialogWith(IDT_DIRFRAME) == 0; }),
           Check([this] {
             EXPECT_TRUE(Exists("d/Victim/locked.txt"));
@@ -365,17 +366,13 @@ TEST_F(BrowseTest, DeletesTreeButNotWhatLinksPointTo) {
           Press(IDM_DELETEDIR),
           Wait([] {
             HWND d = FindDialogWith(IDT_DIRFRAME);
-            if (d == 0) return false;
-            EXPECT_EQ(TextOf(WinWindowFromID(d, IDT_DIRPATH)), "D:\\Victim");
-            WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
-            return true;
+            if (d != 0) {
+              EXPECT_EQ(TextOf(WinWindowFromID(d, IDT_DIRPATH)), "D:\\Victim");
+            }
+            return d != 0;
           }),
-          Wait([] {
-            HWND d = FindDialogWith(IDT_DELWARNING);
-            if (d == 0) return false;
-            WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
-            return true;
-          }),
+          Answer(IDT_DIRFRAME, DID_OK),
+          Answer(IDT_DELWARNING, DID_OK),
           Wait([] { return LineOf("D:\\Victim") == -1 && FindDialogWith(IDT_DIRFRAME) == 0; }),
           Check([] {
             EXPECT_EQ(MyMsgHwnd, 0u) << "a report although everything was deleted";
@@ -401,16 +398,8 @@ TEST_F(BrowseTest, DeleteReportsWhatItCouldNotDelete) {
   Run("D:\\Victim", "*.*",
       {
           Press(IDM_DELETEDIR),
-          Wait([] {
-            HWND d = FindDialogWith(IDT_DIRFRAME);
-            if (d != 0) WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
-            return d != 0;
-          }),
-          Wait([] {
-            HWND d = FindDialogWith(IDT_DELWARNING);
-            if (d != 0) WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
-            return d != 0;
-          }),
+          Answer(IDT_DIRFRAME, DID_OK),
+          Answer(IDT_DELWARNING, DID_OK),
           AnswerBox(&report),
           Press(DID_CANCEL),
       });
