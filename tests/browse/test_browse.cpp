@@ -460,6 +460,47 @@ TEST_F(BrowseTest, RefreshKeepsTheProgramsDriveTable) {
   EXPECT_EQ(std::memcmp(before, Drives, sizeof before), 0);
 }
 
+void Key(USHORT fs, USHORT ch, USHORT vk) {
+  WinSendMsg(hwndWindow, WM_CHAR, MPFROMSHORT(fs), MPFROM2SHORT(ch, vk));
+}
+
+LONG Top() { return SHORT1FROMMR(WinSendMsg(TreeList(), LM_QUERYTOPINDEX, 0, 0)); }
+
+TEST_F(BrowseTest, KeysSelectByLetterAndScrollWithinTheTree) {
+  for (int i = 0; i < 40; ++i) MakeDir("d/Many/m" + std::to_string(100 + i));
+  Run("D:\\Many", "*.*",
+      {
+          Check([] {
+            LONG c = TreeLineCount(TreeList());
+            ASSERT_GT(c, cTreeLines);
+            Key(KC_VIRTUALKEY | KC_CTRL, 0, VK_PAGEDOWN);
+          }),
+          Check([] {
+            LONG last = TreeLineCount(TreeList()) - cTreeLines;
+            EXPECT_EQ(Top(), last);
+            Key(KC_VIRTUALKEY, 0, VK_PAGEDOWN);  // beyond the last page: clamped
+            Key(KC_VIRTUALKEY, 0, VK_DOWN);
+          }),
+          Check([] {
+            EXPECT_EQ(Top(), TreeLineCount(TreeList()) - cTreeLines);
+            Key(KC_VIRTUALKEY | KC_CTRL, 0, VK_PAGEUP);
+          }),
+          Check([] {
+            EXPECT_EQ(Top(), 0);
+            SelectTreeLine(LineOf("D:\\Alpha"));
+            Key(KC_CHAR, 'b', 0);
+            EXPECT_EQ(Selected(), "D:\\Beta");
+            Key(KC_CHAR, 'c', 0);  // after the last line the search goes on at the first
+            EXPECT_EQ(Selected(), "C:");
+            Key(KC_CHAR, 'q', 0);  // nothing begins with it: the selection stays
+            EXPECT_EQ(Selected(), "C:");
+            Key(KC_CHAR | KC_KEYUP, 'd', 0);  // key-up messages are no keys
+            EXPECT_EQ(Selected(), "C:");
+          }),
+          Press(DID_CANCEL),
+      });
+}
+
 TEST_F(BrowseTest, NamesTooLongForALineAreRefused) {
   std::string longName(200, 'n');
   MakeDir("d/Long/" + longName + "/inner");
