@@ -19,6 +19,8 @@ enum BrowseTextId : ULONG {
   BTX_PATHTOOLONG,    // a name that does not fit a path buffer
 };
 
+// All of them are called on the PM thread only.
+
 // Text of a role into pszBuffer (cbBuffer bytes, cut to fit).
 void BrowseHostText(ULONG idText, ULONG cbBuffer, PSZ pszBuffer);
 // The host's message box with its own title; flStyle as the system box.

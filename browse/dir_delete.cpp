@@ -33,10 +33,8 @@ void Progress(DeleteJob* job, const std::string& path) {
 
 void Failed(DeleteJob* job, const std::string& path, APIRET rc) {
   DosBeep(100, 200);
-  CHAR szError[256];
-  BrowseHostErrorText(szError, sizeof szError, rc);
   std::lock_guard guard(job->lock);
-  job->failed.push_back(path + " (" + szError + ")");
+  job->failed.emplace_back(path, rc);
 }
 
 // Clears the attributes of the entry itself. Only called for an entry that
@@ -177,7 +175,7 @@ ULONG DoDeleteDir(HWND hwndDlg) {
   std::snprintf(req.szText, sizeof req.szText, "%s", line.path.c_str());
   ULONG rc = WinDlgBox(HWND_DESKTOP, hwndDlg, SimpleDlgProc, hmodBrowse, DLG_DIRREQUEST, &req);
   if (req.job) {
-    std::vector<std::string> failed;
+    std::vector<std::pair<std::string, APIRET>> failed;
     {
       std::lock_guard guard(req.job->lock);
       failed = req.job->failed;
@@ -186,7 +184,11 @@ ULONG DoDeleteDir(HWND hwndDlg) {
       CHAR szWhat[kBrowsePathSize];
       BrowseHostText(BTX_NOTDELETED, sizeof szWhat, szWhat);
       std::string text = szWhat;
-      for (size_t i = 0; i < failed.size() && i < kFailuresShown; ++i) text += "\r\n" + failed[i];
+      for (size_t i = 0; i < failed.size() && i < kFailuresShown; ++i) {
+        CHAR szError[256];
+        BrowseHostErrorText(szError, sizeof szError, failed[i].second);
+        text += "\r\n" + failed[i].first + " (" + szError + ")";
+      }
       if (failed.size() > kFailuresShown) text += "\r\n...";
       BrowseHostMessage(hwndDlg, text.c_str(), MB_OK | MB_WARNING);
     }

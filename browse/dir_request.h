@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browse.h"
@@ -18,9 +19,11 @@ struct DeleteJob {
   std::string dir;  // relative to the drive's root, no leading backslash
   int tid = -1;
   std::mutex lock;
-  std::string current;              // the path shown in the dialog
-  bool fProgressPosted = false;     // a UM_DELETEPROGRESS waits in the queue
-  std::vector<std::string> failed;  // what could not be deleted
+  std::string current;           // the path shown in the dialog
+  bool fProgressPosted = false;  // a UM_DELETEPROGRESS waits in the queue
+  // What could not be deleted, with the system's answer. The thread asks the
+  // host for no texts: those are made on the PM thread when reported.
+  std::vector<std::pair<std::string, APIRET>> failed;
 };
 
 struct DirRequest {

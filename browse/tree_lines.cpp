@@ -70,6 +70,8 @@ std::vector<std::string> ListSubdirs(const std::string& dir) {
 struct LabelJob {
   ULONG iDrive = 0;
   HEV hevDone = 0;
+  // Fetched by the PM thread: the host's text functions are its own.
+  CHAR szDisconnected[kBrowsePathSize] = "";
   CHAR szLabel[kBrowsePathSize] = "";
   ~LabelJob() {
     if (hevDone != 0) DosCloseEventSem(hevDone);
@@ -86,7 +88,7 @@ void LabelThread(void* arg) {
     std::snprintf(job.szLabel, sizeof job.szLabel, "%.*s", static_cast<int>(n),
                   info.vol.szVolLabel);
   } else if (rc == ERROR_INVALID_DRIVE) {
-    BrowseHostText(BTX_DISCONNECTED, sizeof job.szLabel, job.szLabel);
+    std::snprintf(job.szLabel, sizeof job.szLabel, "%s", job.szDisconnected);
   }
   DosPostEventSem(job.hevDone);
 }
@@ -208,6 +210,7 @@ void LocalMapDrives() {
 ULONG GetDriveLabel(ULONG iDrive, PSZ pszLabel, ULONG cbLabel) {
   auto job = std::make_shared<LabelJob>();
   job->iDrive = iDrive;
+  BrowseHostText(BTX_DISCONNECTED, sizeof job->szDisconnected, job->szDisconnected);
   ULONG result = 0;
   if (DosCreateEventSem(nullptr, &job->hevDone, 0, FALSE) != NO_ERROR) {
     job->hevDone = 0;

@@ -532,7 +532,9 @@ TEST_F(BrowseTest, NamesTooLongForALineAreRefused) {
   EXPECT_TRUE(Exists(deep + "/file.txt"));
   EXPECT_FALSE(Exists("d/Long/short"));
   ASSERT_FALSE(job->failed.empty());
-  EXPECT_NE(job->failed[0].find(std::string(60, 'm')), std::string::npos) << job->failed[0];
+  EXPECT_NE(job->failed[0].first.find(std::string(60, 'm')), std::string::npos)
+      << job->failed[0].first;
+  EXPECT_EQ(job->failed[0].second, static_cast<APIRET>(ERROR_FILENAME_EXCED_RANGE));
 }
 
 }  // namespace
