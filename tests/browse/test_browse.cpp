@@ -411,6 +411,43 @@ TEST_F(BrowseTest, DeleteReportsWhatItCouldNotDelete) {
   EXPECT_FALSE(Exists("d/Victim/gone.txt"));
 }
 
+int CountFiles(const std::string& dir) {
+  int n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != decltype(it)(); ++it)
+    ++n;
+  return n;
+}
+
+TEST_F(BrowseTest, CancelStopsTheDeleteAndKeepsTheTree) {
+  constexpr int kFiles = 6000;
+  MakeDir("d/Victim");
+  for (int i = 0; i < kFiles; ++i) MakeFile("d/Victim/f" + std::to_string(i), "");
+  Run("D:\\Victim", "*.*",
+      {
+          Press(IDM_DELETEDIR),
+          Answer(IDT_DIRFRAME, DID_OK),
+          Answer(IDT_DELWARNING, DID_OK),
+          Wait([] {
+            // The walk has begun deleting files: stop it.
+            HWND d = FindDialogWith(IDT_DIRFRAME);
+            if (d == 0 || TextOf(d) != "TEST") return false;
+            if (TextOf(WinWindowFromID(d, IDT_DIRPATH)).rfind("D:\\Victim\\f", 0) != 0)
+              return false;
+            WinPostMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
+            return true;
+          }),
+          Wait([] { return FindDialogWith(IDT_DIRFRAME) == 0; }),
+          Check([] { EXPECT_EQ(Selected(), "D:\\Victim") << "the tree is not rebuilt"; }),
+          Press(DID_CANCEL),
+      });
+  int left = CountFiles(Host("d/Victim"));
+  DosSleep(300);
+  EXPECT_EQ(CountFiles(Host("d/Victim")), left) << "the walk went on after Cancel";
+  EXPECT_GT(left, 0);
+  EXPECT_LT(left, kFiles) << "what was deleted stays deleted";
+}
+
 TEST_F(BrowseTest, DriveLineIsNeverDeleted) {
   Run("D:", "*.*",
       {
