@@ -73,7 +73,8 @@ void ReportPathTooLong(HWND hwndOwner, const std::string& name);
 
 // Tree window (tree_window.cpp).
 void CreateTreeWindow(HWND hwndDlg);
-LONG MouseToLine(HWND hwnd, LONG cyLine, LONG y);
+// The tree line under a point of the tree window, -1 where there is none.
+LONG MouseToLine(HWND hwnd, LONG cyLine, POINTL ptl);
 // Selects line index of 207, scrolls it into sight and lets the path bar and
 // the file list follow.
 void SelectTreeLine(LONG index);

@@ -240,7 +240,8 @@ void HScroll(HWND hwnd, MPARAM mp2) {
 }
 
 BOOL ClickLine(HWND hwnd, MPARAM mp1) {
-  LONG index = MouseToLine(hwnd, cyTreeLine, SHORT2FROMMP(mp1));
+  POINTL ptl{SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)};
+  LONG index = MouseToLine(hwnd, cyTreeLine, ptl);
   if (index < 0) {
     DosBeep(111, 222);
     return FALSE;
@@ -251,12 +252,14 @@ BOOL ClickLine(HWND hwnd, MPARAM mp1) {
 
 }  // namespace
 
-LONG MouseToLine(HWND hwnd, LONG cyLine, LONG y) {
+LONG MouseToLine(HWND hwnd, LONG cyLine, POINTL ptl) {
   // Line k covers the pixel rows from tree height - (k + 1) lines up to
   // tree height - k lines, exclusive, as LineRect paints it.
-  if (cyLine <= 0 || y < 0 || y >= cTreeLines * cyLine) return -1;
-  LONG k = (cTreeLines * cyLine - 1 - y) / cyLine;
-  (void)hwnd;
+  RECTL rcl;
+  WinQueryWindowRect(hwnd, &rcl);
+  if (cyLine <= 0 || ptl.x < 0 || ptl.x >= rcl.xRight || ptl.y < 0 || ptl.y >= cTreeLines * cyLine)
+    return -1;
+  LONG k = (cTreeLines * cyLine - 1 - ptl.y) / cyLine;
   LONG index = TopIndex() + k;
   return index < TreeLineCount(TreeList()) ? index : -1;
 }
