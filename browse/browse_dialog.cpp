@@ -60,7 +60,10 @@ void InitBrowse(HWND hwnd, BrowseParams* pp) {
     BrowseHostText(BTX_DELETETITLE, sizeof sz, sz);
     WinSendMsg(hwndBrowseMenu, MM_SETITEMTEXT, MPFROMSHORT(IDM_DELETEDIR), MPFROMP(sz));
   }
-  if (pp->pszInitialPath != nullptr && pp->pszInitialPath[0] != '\0') {
+  // A path that does not fit is not opened at all: a cut one could name
+  // another directory.
+  if (pp->pszInitialPath != nullptr && pp->pszInitialPath[0] != '\0' &&
+      std::strlen(pp->pszInitialPath) < kBrowsePathSize) {
     CHAR szPath[kBrowsePathSize];
     std::snprintf(szPath, sizeof szPath, "%s", pp->pszInitialPath);
     LONG index = FillUptoPath(szPath, szPattern);

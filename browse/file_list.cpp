@@ -10,6 +10,9 @@
 void FillFileListBox(HWND hwndDlg, PCSZ pszDir, PCSZ pszPattern) {
   HWND hwndFiles = WinWindowFromID(hwndDlg, IDL_FILES);
   WinSendMsg(hwndFiles, LM_DELETEALL, 0, 0);
+  // The pattern names files of this directory only; one that reaches
+  // elsewhere lists nothing.
+  if (std::strpbrk(pszPattern, "\\/:") != nullptr) return;
   std::string spec = std::string(pszDir) + "\\" + pszPattern;
   if (spec.size() >= kBrowsePathSize) return;
   HDIR hdir = HDIR_CREATE;
