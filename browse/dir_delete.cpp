@@ -53,12 +53,13 @@ struct Entry {
   ULONG attr;
 };
 
-std::vector<Entry> List(const std::string& spec, ULONG mask) {
+std::vector<Entry> List(const std::string& listing, ULONG attributes) {
   std::vector<Entry> entries;
   HDIR hdir = HDIR_CREATE;
   FILEFINDBUF3 ffb{};
   ULONG count = 1;
-  APIRET rc = DosFindFirst(spec.c_str(), &hdir, mask, &ffb, sizeof ffb, &count, FIL_STANDARD);
+  APIRET rc =
+      DosFindFirst(listing.c_str(), &hdir, attributes, &ffb, sizeof ffb, &count, FIL_STANDARD);
   while (rc == NO_ERROR && count == 1) {
     entries.push_back({ffb.achName, ffb.attrFile});
     count = 1;
@@ -87,13 +88,13 @@ ULONG deltree(HWND hwndDlg, CHAR chDrive, PCSZ pszPattern, std::string& dir, ULO
   if (lead == std::string::npos) return ERROR_ACCESS_DENIED;
   if (lead > 0) dir.erase(0, lead);
   std::string self = std::string(1, chDrive) + ":\\" + dir;
-  std::string spec = self + "\\" + pszPattern;
-  if (spec.size() >= kBrowsePathSize) {
+  std::string listing = self + "\\" + pszPattern;
+  if (listing.size() >= kBrowsePathSize) {
     // Never act on a cut path: the whole subtree stays.
     Failed(job, self, ERROR_FILENAME_EXCED_RANGE);
     return ERROR_FILENAME_EXCED_RANGE;
   }
-  for (const Entry& e : List(spec, FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN)) {
+  for (const Entry& e : List(listing, FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN)) {
     if (e.attr & FILE_DIRECTORY) continue;
     std::string full = self + "\\" + e.name;
     if (full.size() >= kBrowsePathSize) {

@@ -13,15 +13,15 @@ void FillFileListBox(HWND hwndDlg, PCSZ pszDir, PCSZ pszPattern) {
   // The pattern names files of this directory only; one that reaches
   // elsewhere lists nothing.
   if (std::strpbrk(pszPattern, "\\/:") != nullptr) return;
-  std::string spec = std::string(pszDir) + "\\" + pszPattern;
-  if (spec.size() >= kBrowsePathSize) return;
+  std::string listing = std::string(pszDir) + "\\" + pszPattern;
+  if (listing.size() >= kBrowsePathSize) return;
   HDIR hdir = HDIR_CREATE;
   FILEFINDBUF3 ffb{};
   ULONG count = 1;
   // Plain and read-only files only: hidden and system files and directories
   // stay out of the list.
   APIRET rc =
-      DosFindFirst(spec.c_str(), &hdir, FILE_READONLY, &ffb, sizeof ffb, &count, FIL_STANDARD);
+      DosFindFirst(listing.c_str(), &hdir, FILE_READONLY, &ffb, sizeof ffb, &count, FIL_STANDARD);
   while (rc == NO_ERROR && count == 1) {
     std::string item = ffb.achName;
     item += '\t';

@@ -40,11 +40,11 @@ std::string FormatLine(const TreeLine& line) {
 // Lists the subdirectories of dir that the tree shows, in ascending order.
 std::vector<std::string> ListSubdirs(const std::string& dir) {
   std::vector<std::string> names;
-  std::string spec = dir + "\\*.*";
+  std::string listing = dir + "\\*.*";
   HDIR hdir = HDIR_CREATE;
   FILEFINDBUF3 ffb{};
   ULONG count = 1;
-  APIRET rc = DosFindFirst(spec.c_str(), &hdir,
+  APIRET rc = DosFindFirst(listing.c_str(), &hdir,
                            MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN, &ffb,
                            sizeof ffb, &count, FIL_STANDARD);
   // A read error ends the listing: the node simply has fewer children.
@@ -183,12 +183,12 @@ LONG GetPreviousLineSameLevel(HWND hwndDlg, ULONG idList, LONG level, LONG start
 ULONG SubDirPresent(PCSZ pszPath, PCSZ pszSub) {
   std::string dir = pszPath;
   if (pszSub != nullptr && *pszSub != '\0') dir += std::string("\\") + pszSub;
-  std::string spec = dir + "\\*.*";
+  std::string listing = dir + "\\*.*";
   HDIR hdir = HDIR_CREATE;
   FILEFINDBUF3 ffb{};
   ULONG count = 1;
   ULONG found = 0;
-  APIRET rc = DosFindFirst(spec.c_str(), &hdir,
+  APIRET rc = DosFindFirst(listing.c_str(), &hdir,
                            MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN, &ffb,
                            sizeof ffb, &count, FIL_STANDARD);
   while (rc == NO_ERROR && count == 1 && !found) {
