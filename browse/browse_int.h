@@ -4,6 +4,7 @@
 
 #include <os2.h>
 
+#include <functional>
 #include <string>
 
 #include "browse.h"
@@ -40,6 +41,11 @@ extern LONG cyTreeLine;    // one line height, for drawing and for the mouse
 extern LONG cxTreeChar;    // the character width the tree is laid out with
 extern LONG cxHorzOffset;  // horizontal offset in characters
 extern LONG cDroppedSegments;
+
+// Calls each for the entries of a listing ("X:\\DIR\\*.*") that the
+// attribute mask admits, until each answers false (listing.cpp).
+void ForEachEntry(const std::string& listing, ULONG attributes,
+                  const std::function<bool(const FILEFINDBUF3&)>& each);
 
 // Tree lines (tree_lines.cpp).
 BOOL ReadTreeLine(HWND hwndList, LONG index, TreeLine* pLine);

@@ -55,17 +55,10 @@ struct Entry {
 
 std::vector<Entry> List(const std::string& listing, ULONG attributes) {
   std::vector<Entry> entries;
-  HDIR hdir = HDIR_CREATE;
-  FILEFINDBUF3 ffb{};
-  ULONG count = 1;
-  APIRET rc =
-      DosFindFirst(listing.c_str(), &hdir, attributes, &ffb, sizeof ffb, &count, FIL_STANDARD);
-  while (rc == NO_ERROR && count == 1) {
+  ForEachEntry(listing, attributes, [&](const FILEFINDBUF3& ffb) {
     entries.push_back({ffb.achName, ffb.attrFile});
-    count = 1;
-    rc = DosFindNext(hdir, &ffb, sizeof ffb, &count);
-  }
-  if (hdir != HDIR_CREATE) DosFindClose(hdir);
+    return true;
+  });
   return entries;
 }
 

@@ -15,14 +15,9 @@ void FillFileListBox(HWND hwndDlg, PCSZ pszDir, PCSZ pszPattern) {
   if (std::strpbrk(pszPattern, "\\/:") != nullptr) return;
   std::string listing = std::string(pszDir) + "\\" + pszPattern;
   if (listing.size() >= kBrowsePathSize) return;
-  HDIR hdir = HDIR_CREATE;
-  FILEFINDBUF3 ffb{};
-  ULONG count = 1;
   // Plain and read-only files only: hidden and system files and directories
   // stay out of the list.
-  APIRET rc =
-      DosFindFirst(listing.c_str(), &hdir, FILE_READONLY, &ffb, sizeof ffb, &count, FIL_STANDARD);
-  while (rc == NO_ERROR && count == 1) {
+  ForEachEntry(listing, FILE_READONLY, [&](const FILEFINDBUF3& ffb) {
     std::string item = ffb.achName;
     item += '\t';
     item += (ffb.attrFile & FILE_ARCHIVED) ? 'A' : ' ';
@@ -31,10 +26,8 @@ void FillFileListBox(HWND hwndDlg, PCSZ pszDir, PCSZ pszPattern) {
     item += (ffb.attrFile & FILE_READONLY) ? 'R' : ' ';
     if (item.size() < kBrowsePathSize)
       WinInsertLboxItem(hwndFiles, LIT_SORTASCENDING, item.c_str());
-    count = 1;
-    rc = DosFindNext(hdir, &ffb, sizeof ffb, &count);
-  }
-  if (hdir != HDIR_CREATE) DosFindClose(hdir);
+    return true;
+  });
 }
 
 void DrawFileLine(POWNERITEM poi) {

@@ -16,6 +16,10 @@
 
 namespace {
 
+// Directories only, hidden and system ones too.
+constexpr ULONG kSubdirAttributes =
+    MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN;
+
 // Splits s at tabs into exactly five fields.
 bool SplitFields(const std::string& s, std::string f[5]) {
   size_t start = 0;
@@ -40,20 +44,11 @@ std::string FormatLine(const TreeLine& line) {
 // Lists the subdirectories of dir that the tree shows, in ascending order.
 std::vector<std::string> ListSubdirs(const std::string& dir) {
   std::vector<std::string> names;
-  std::string listing = dir + "\\*.*";
-  HDIR hdir = HDIR_CREATE;
-  FILEFINDBUF3 ffb{};
-  ULONG count = 1;
-  APIRET rc = DosFindFirst(listing.c_str(), &hdir,
-                           MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN, &ffb,
-                           sizeof ffb, &count, FIL_STANDARD);
   // A read error ends the listing: the node simply has fewer children.
-  while (rc == NO_ERROR && count == 1) {
+  ForEachEntry(dir + "\\*.*", kSubdirAttributes, [&](const FILEFINDBUF3& ffb) {
     if ((ffb.attrFile & FILE_DIRECTORY) && TreeShowsName(ffb.achName)) names.push_back(ffb.achName);
-    count = 1;
-    rc = DosFindNext(hdir, &ffb, sizeof ffb, &count);
-  }
-  if (hdir != HDIR_CREATE) DosFindClose(hdir);
+    return true;
+  });
   // Ascending with ASCII case folded, as the system's sorted lists order names.
   auto fold = [](unsigned char c) { return c < 128 ? std::tolower(c) : c; };
   std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
@@ -183,20 +178,11 @@ LONG GetPreviousLineSameLevel(HWND hwndDlg, ULONG idList, LONG level, LONG start
 ULONG SubDirPresent(PCSZ pszPath, PCSZ pszSub) {
   std::string dir = pszPath;
   if (pszSub != nullptr && *pszSub != '\0') dir += std::string("\\") + pszSub;
-  std::string listing = dir + "\\*.*";
-  HDIR hdir = HDIR_CREATE;
-  FILEFINDBUF3 ffb{};
-  ULONG count = 1;
   ULONG found = 0;
-  APIRET rc = DosFindFirst(listing.c_str(), &hdir,
-                           MUST_HAVE_DIRECTORY | FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN, &ffb,
-                           sizeof ffb, &count, FIL_STANDARD);
-  while (rc == NO_ERROR && count == 1 && !found) {
+  ForEachEntry(dir + "\\*.*", kSubdirAttributes, [&](const FILEFINDBUF3& ffb) {
     if (TreeShowsName(ffb.achName)) found = 1;
-    count = 1;
-    if (!found) rc = DosFindNext(hdir, &ffb, sizeof ffb, &count);
-  }
-  if (hdir != HDIR_CREATE) DosFindClose(hdir);
+    return found == 0;
+  });
   return found;
 }
 
