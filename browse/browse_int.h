@@ -88,6 +88,8 @@ void SelectTreeLine(LONG index);
 // Dialog parts (browse_dialog.cpp, path_bar.cpp, file_list.cpp).
 void ShowPathText(HWND hwndDlg, PCSZ pszPath);
 std::string FormatPathText(PCSZ pszPath, HWND hwndBar, LONG* pcDropped);
+// The segments of the path bar's text as rectangles; their number.
+LONG SetButtonList(HWND hwndBar, RECTL* prcl, LONG cMax);
 // The path bar's window class, which the dialog template names.
 void RegisterPathBar(HAB hab);
 void FillFileListBox(HWND hwndDlg, PCSZ pszDir, PCSZ pszPattern);

@@ -1,6 +1,6 @@
-// The path bar (static 250): the selected path as segments "» C: ▸ DIR ▸
-// SUB", cut from the front with "«" when it is wider than the bar; a click
-// on a segment goes to that level of the tree.
+// The path bar (250): the selected path as segments "» C: ▸ DIR ▸ SUB", cut
+// from the front with "«" when it is wider than the bar; the segment under
+// the pointer is boxed, and a click on one goes to that level of the tree.
 #include <os2.h>
 
 #include <cstring>
@@ -45,26 +45,18 @@ std::string Join(const std::vector<std::string>& segs, size_t from) {
   return s;
 }
 
-// The level a click at x goes to: the segment under it, counted from the
-// first segment shown, plus the segments dropped from the front.
+constexpr LONG kMaxSegments = 100;
+RECTL aSegments[kMaxSegments];
+LONG cSegments = 0;
+LONG iHover = -1;    // the segment under the pointer, -1 for none
+LONG iPressed = -1;  // the segment button 1 went down on
+
+// The segment under x of the bar's text as it stands, -1 when none is.
 LONG SegmentAt(HWND hwndBar, LONG x) {
-  CHAR sz[kBrowsePathSize * 2];
-  WinQueryWindowText(hwndBar, sizeof sz, sz);
-  std::string text = sz;
-  HPS hps = WinGetPS(hwndBar);
-  LONG level = -1;
-  size_t pos = 0;
-  for (LONG seg = 0;; ++seg) {
-    size_t next = text.find(kSeparator, pos);
-    std::string upto = text.substr(0, next);
-    if (x < TextWidth(hps, upto) + 2 || next == std::string::npos) {
-      level = cDroppedSegments + seg;
-      break;
-    }
-    pos = next + std::strlen(kSeparator);
-  }
-  WinReleasePS(hps);
-  return level;
+  cSegments = SetButtonList(hwndBar, aSegments, kMaxSegments);
+  for (LONG i = 0; i < cSegments; ++i)
+    if (x >= aSegments[i].xLeft && x < aSegments[i].xRight) return i;
+  return -1;
 }
 
 void GoToLevel(LONG level) {
@@ -100,30 +92,86 @@ void ShowPathText(HWND hwndDlg, PCSZ pszPath) {
   WinSetWindowText(hwndBar, text.c_str());
 }
 
+LONG SetButtonList(HWND hwndBar, RECTL* prcl, LONG cMax) {
+  CHAR sz[kBrowsePathSize * 2];
+  WinQueryWindowText(hwndBar, sizeof sz, sz);
+  std::string text = sz;
+  RECTL rcl;
+  WinQueryWindowRect(hwndBar, &rcl);
+  HPS hps = WinGetPS(hwndBar);
+  // Each segment runs from where the text before it ends to where its own
+  // text ends; the separators belong to the segment before them.
+  LONG count = 0, left = 1;
+  size_t pos = 0;
+  while (count < cMax) {
+    size_t next = text.find(kSeparator, pos);
+    LONG right = TextWidth(hps, text.substr(0, next)) + 3;
+    prcl[count++] = RECTL{left, rcl.yBottom + 1, right, rcl.yTop - 1};
+    if (next == std::string::npos) break;
+    left = right + 1;
+    pos = next + std::strlen(kSeparator);
+  }
+  if (count > 0) prcl[count - 1].xRight += 1;
+  WinReleasePS(hps);
+  return count;
+}
+
 namespace {
+
+void PaintBar(HWND hwnd) {
+  RECTL rclPaint, rcl;
+  HPS hps = WinBeginPaint(hwnd, 0, &rclPaint);
+  GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
+  WinQueryWindowRect(hwnd, &rcl);
+  WinFillRect(hps, &rcl, kBarBackground);
+  cSegments = SetButtonList(hwnd, aSegments, kMaxSegments);
+  if (iPressed >= 0 && iPressed < cSegments) {
+    WinFillRect(hps, &aSegments[iPressed], 0x00C000);  // pressed: black on green
+  }
+  CHAR sz[kBrowsePathSize * 2];
+  WinQueryWindowText(hwnd, sizeof sz, sz);
+  RECTL rclText{rcl.xLeft + 2, rcl.yBottom, rcl.xRight - 2, rcl.yTop};
+  WinDrawText(hps, -1, sz, &rclText, 0x000000, kBarBackground, DT_LEFT | DT_VCENTER);
+  if (iHover >= 0 && iHover < cSegments) {
+    // A white box with rounded corners around the segment under the pointer.
+    GpiSetColor(hps, 0xFFFFFF);
+    POINTL a{aSegments[iHover].xLeft, aSegments[iHover].yBottom};
+    POINTL b{aSegments[iHover].xRight - 1, aSegments[iHover].yTop - 1};
+    GpiMove(hps, &a);
+    GpiBox(hps, DRO_OUTLINE, &b, 5, 5);
+  }
+  WinDrawBorder(hps, &rcl, 1, 1, 0x000000, kBarBackground, 0);
+  WinEndPaint(hps);
+}
 
 MRESULT PathBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_PAINT: {
-      // Black on teal in a thin black frame, whatever the control's own look.
-      RECTL rclPaint, rcl;
-      HPS hps = WinBeginPaint(hwnd, 0, &rclPaint);
-      GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr);
-      WinQueryWindowRect(hwnd, &rcl);
-      WinFillRect(hps, &rcl, kBarBackground);
-      CHAR sz[kBrowsePathSize * 2];
-      WinQueryWindowText(hwnd, sizeof sz, sz);
-      RECTL rclText{rcl.xLeft + 2, rcl.yBottom, rcl.xRight - 2, rcl.yTop};
-      WinDrawText(hps, -1, sz, &rclText, 0x000000, kBarBackground, DT_LEFT | DT_VCENTER);
-      WinDrawBorder(hps, &rcl, 1, 1, 0x000000, kBarBackground, 0);
-      WinEndPaint(hps);
+    case WM_PAINT:
+      PaintBar(hwnd);
       return nullptr;
+    case WM_MOUSEMOVE: {
+      LONG i = SegmentAt(hwnd, SHORT1FROMMP(mp1));
+      if (i != iHover) {
+        iHover = i;
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+      }
+      break;
     }
     case WM_BUTTON1DOWN:
+      iPressed = SegmentAt(hwnd, SHORT1FROMMP(mp1));
+      WinSetCapture(HWND_DESKTOP, hwnd);
+      WinInvalidateRect(hwnd, nullptr, FALSE);
       return MRFROMLONG(TRUE);
     case WM_BUTTON1UP: {
-      LONG level = SegmentAt(hwnd, SHORT1FROMMP(mp1));
-      if (level >= 0) GoToLevel(level);
+      if (WinQueryCapture(HWND_DESKTOP) == hwnd) WinSetCapture(HWND_DESKTOP, 0);
+      LONG i = SegmentAt(hwnd, SHORT1FROMMP(mp1));
+      POINTL ptl{SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)};
+      RECTL rcl;
+      WinQueryWindowRect(hwnd, &rcl);
+      iPressed = -1;
+      WinInvalidateRect(hwnd, nullptr, FALSE);
+      // Released outside the bar: nothing but the bar's own look comes back.
+      if (i >= 0 && ptl.y >= rcl.yBottom && ptl.y < rcl.yTop) GoToLevel(cDroppedSegments + i);
       return MRFROMLONG(TRUE);
     }
     default:

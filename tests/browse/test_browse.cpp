@@ -262,6 +262,35 @@ TEST_F(BrowseTest, OpensAtInitialPathAndCancelLeavesResult) {
   EXPECT_STREQ(result, "unchanged");
 }
 
+TEST_F(BrowseTest, DeepPathDropsSegmentsAndItsFirstShownOneIsClickable) {
+  std::string rel = "d", path = "D:";
+  for (char c : std::string("pqrstu")) {
+    std::string name(24, c);
+    rel += "/" + name;
+    path += "\\" + name;
+  }
+  MakeDir(rel);
+  static std::string deep;
+  deep = path;
+  Run(path.c_str(), "*.*",
+      {
+          Check([] {
+            EXPECT_EQ(Selected(), deep);
+            std::string bar = TextOf(WinWindowFromID(hwndBrowse, IDT_PATHBAR));
+            EXPECT_EQ(bar.rfind("\xC2\xAB", 0), 0u) << bar;  // "«": segments were dropped
+            ASSERT_GT(cDroppedSegments, 0);
+            LONG level = cDroppedSegments;
+            WinSendMsg(WinWindowFromID(hwndBrowse, IDT_PATHBAR), WM_BUTTON1UP, MPFROM2SHORT(4, 4),
+                       0);
+            TreeLine line;
+            ASSERT_TRUE(ReadTreeLine(TreeList(), WinQueryLboxSelectedItem(TreeList()), &line));
+            EXPECT_EQ(line.level, level);
+            EXPECT_EQ(deep.rfind(line.path, 0), 0u) << line.path;  // an ancestor on the path
+          }),
+          Press(DID_CANCEL),
+      });
+}
+
 TEST_F(BrowseTest, InitialFileIsSelectedAndReturned) {
   EXPECT_EQ(Run("D:\\Alpha\\readme.txt", "*.txt", {Press(DID_OK)}), 1u);
   EXPECT_STREQ(result, "D:\\Alpha\\readme.txt");
