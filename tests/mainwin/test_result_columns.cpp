@@ -107,6 +107,9 @@ bool Black(ULONG id) {
 }
 
 void Script() {
+  // Only C: is searched: the local disks that a first run chooses go.
+  (void)WinCheckButton(hwndDlg4, IDC_GRP_LOCAL, 0);
+  for (ULONG i = 0; i < 26; ++i) (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + i, 0);
   (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 2, 1);
   WinSetDlgItemText(hwndDlg, IDC_FILENAME, "*.dat");
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_SEARCH), 0);
