@@ -7,6 +7,7 @@
 
 #include "backend.h"
 #include "core_controls.h"
+#include "mnemonic.h"
 #include "thread_state.h"
 
 namespace pm {
@@ -139,6 +140,10 @@ MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return msg == WM_MINMAXFRAME ? MRFROMLONG(FALSE) : nullptr;
     case WM_CLOSE:
       if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, msg, mp1, mp2);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_CHAR:
+      // A key its client left unused: the mnemonics and the menu bar.
+      if (HandleMnemonicKey(hwnd, mp1, mp2)) return MRFROMLONG(TRUE);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_SYSCOMMAND:
       switch (SHORT1FROMMP(mp1)) {

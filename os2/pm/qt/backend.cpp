@@ -337,6 +337,7 @@ void StartApplication() {
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallKeyFilter();
 }
 
 }  // namespace pmqt

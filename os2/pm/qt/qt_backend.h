@@ -106,6 +106,8 @@ uint64_t ListBoxRowsPainted(HWND listbox);
 QWidget* PopupMenuShown(HWND menu);
 
 void StartApplication();
+// Alt+character and F10 in the program's windows reach them as keys.
+void InstallKeyFilter();
 
 // The picture of a pointer (for frame icons).
 QPixmap PointerPixmap(HPOINTER hptr);
