@@ -157,6 +157,7 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
       }
     }
     if (hps) WinReleasePS(hps);
+    DrawCursorRow(h, size);
     QPainter vp(viewport());
     std::lock_guard lock(backing_->m);
     vp.drawImage(0, 0, backing_->image);
@@ -204,10 +205,12 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
     QAbstractScrollArea::focusInEvent(e);
     pm::NotifyFocus(hwnd_);
     NotifyOwner(hwnd_, LN_SETFOCUS);
+    viewport()->update();  // the cursor row shows
   }
   void focusOutEvent(QFocusEvent* e) override {
     QAbstractScrollArea::focusOutEvent(e);
     NotifyOwner(hwnd_, LN_KILLFOCUS);
+    viewport()->update();
   }
 
  private:
@@ -224,6 +227,22 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
     QPoint pos = e->position().toPoint();  // viewport coordinates
     WinSendMsg(hwnd_, msg, MPFROM2SHORT(pos.x(), viewport()->height() - 1 - pos.y()),
                MPFROM2SHORT(0, KeyboardFlags(e->modifiers())));
+  }
+
+  // The cursor row of a list that has the focus shows as a dotted frame,
+  // over whatever the row's drawer painted.
+  void DrawCursorRow(int h, QSize size) {
+    if (!hasFocus() || h <= 0 || state_->cursor >= state_->store.size()) return;
+    if (state_->cursor < state_->top) return;
+    size_t k = state_->cursor - state_->top;
+    if (k >= static_cast<size_t>((size.height() + h - 1) / h)) return;
+    QRect r(0, static_cast<int>(k) * h, size.width() - 1, h - 1);
+    std::lock_guard lock(backing_->m);
+    QPainter p(&backing_->image);
+    QPen pen(state_->store.at(state_->cursor).selected ? Qt::white : Qt::black);
+    pen.setStyle(Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(r);
   }
 
   QColor TextColor() {
@@ -294,12 +313,18 @@ QWidget* MakeListBox(pm::Window& w, QWidget* parent, PVOID) {
   return new ListBoxWidget(w.hwnd, w.style, parent);
 }
 
+// A cursor key: in a list of single selection the item under the cursor is
+// the selection; in an extended-selection list the plain key selects that
+// item alone, Shift extends the selection from the anchor to it and Ctrl
+// moves the cursor only; in a multiple-selection list the cursor moves and
+// the space bar toggles.
 void MoveCursor(HWND hwnd, pm::ListBoxState& st, LONG to, USHORT fs) {
   LONG count = static_cast<LONG>(st.store.size());
   if (!count) return;
   to = std::clamp<LONG>(to, 0, count - 1);
-  ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
-  if (style & LS_MULTIPLESEL) {
+  ULONG style = st.singleOnly ? 0 : WinQueryWindowULong(hwnd, QWL_STYLE);
+  bool extended = style & LS_EXTENDEDSEL;
+  if ((style & LS_MULTIPLESEL && !extended) || (extended && (fs & KC_CTRL) && !(fs & KC_SHIFT))) {
     st.cursor = static_cast<size_t>(to);
   } else {
     pm::ListBoxClick(hwnd, st, static_cast<size_t>(to), fs & KC_SHIFT, false);
