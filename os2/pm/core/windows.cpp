@@ -353,8 +353,10 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (Backend* b = CurrentBackend(); b && w->native) b->DefaultPaint(*w);
       return nullptr;
     case WM_CHAR:
-    case WM_HELP: {
-      // Unhandled keys travel to the owner, so that the dialog sees them.
+    case WM_HELP:
+    case WM_BEGINDRAG: {
+      // Unhandled keys and drags travel to the owner, so that the dialog
+      // sees them.
       HWND up = w->owner ? w->owner : (IsRoot(w->parent) ? 0 : w->parent);
       return up ? WinSendMsg(up, msg, mp1, mp2) : nullptr;
     }

@@ -7,6 +7,7 @@
 #include <thread_state.h>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -173,6 +174,11 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
   }
 
   void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) {
+      pressAt_ = e->position().toPoint();
+      pressRow_ = RowAtViewportY(pressAt_.y());
+      dragAsked_ = false;
+    }
     Mouse(e, e->button() == Qt::LeftButton    ? WM_BUTTON1DOWN
              : e->button() == Qt::RightButton ? WM_BUTTON2DOWN
                                               : 0);
@@ -184,6 +190,17 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     Mouse(e, e->button() == Qt::LeftButton ? WM_BUTTON1DBLCLK : 0);
+  }
+  // A press on a row moved on with the button held starts a drag of the
+  // selection: WM_BEGINDRAG through the window procedure, once per press.
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!(e->buttons() & Qt::LeftButton) || dragAsked_ || pressRow_ < 0) return;
+    QPoint pos = e->position().toPoint();
+    if ((pos - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    dragAsked_ = true;
+    WinSendMsg(hwnd_, WM_BEGINDRAG,
+               MPFROM2SHORT(pressAt_.x(), viewport()->height() - 1 - pressAt_.y()),
+               MPFROMSHORT(TRUE));
   }
 
   void keyPressEvent(QKeyEvent* e) override {
@@ -305,6 +322,9 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
   QTimer scrollSync_;  // a pending scroll-bar update after changes out of sight
   int xOffset_ = 0;
   uint64_t rowsPainted_ = 0;
+  QPoint pressAt_;      // where button 1 went down, viewport coordinates
+  LONG pressRow_ = -1;  // the row it went down on
+  bool dragAsked_ = false;
 };
 
 ListBoxWidget* ListOf(HWND hwnd) { return dynamic_cast<ListBoxWidget*>(WidgetOf(hwnd)); }
