@@ -178,12 +178,26 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
       pressAt_ = e->position().toPoint();
       pressRow_ = RowAtViewportY(pressAt_.y());
       dragAsked_ = false;
+      // A plain press on a selected row of a list with several selected
+      // rows may begin a drag of them all: the press that would select
+      // that row alone waits for the release.
+      heldPress_ = pressRow_ >= 0 && e->modifiers() == Qt::NoModifier &&
+                   (WinQueryWindowULong(hwnd_, QWL_STYLE) & LS_EXTENDEDSEL) &&
+                   state_->store.at(static_cast<size_t>(pressRow_)).selected;
+      if (heldPress_) {
+        setFocus(Qt::MouseFocusReason);
+        return;
+      }
     }
     Mouse(e, e->button() == Qt::LeftButton    ? WM_BUTTON1DOWN
              : e->button() == Qt::RightButton ? WM_BUTTON2DOWN
                                               : 0);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && heldPress_) {
+      heldPress_ = false;
+      if (!dragAsked_) SendButton(WM_BUTTON1DOWN, pressAt_, e->modifiers());
+    }
     Mouse(e, e->button() == Qt::LeftButton    ? WM_BUTTON1UP
              : e->button() == Qt::RightButton ? WM_BUTTON2UP
                                               : 0);
@@ -241,9 +255,11 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
   void Mouse(QMouseEvent* e, ULONG msg) {
     if (!msg) return;
     if (msg == WM_BUTTON1DOWN) setFocus(Qt::MouseFocusReason);
-    QPoint pos = e->position().toPoint();  // viewport coordinates
+    SendButton(msg, e->position().toPoint(), e->modifiers());
+  }
+  void SendButton(ULONG msg, QPoint pos, Qt::KeyboardModifiers mods) {  // viewport coordinates
     WinSendMsg(hwnd_, msg, MPFROM2SHORT(pos.x(), viewport()->height() - 1 - pos.y()),
-               MPFROM2SHORT(0, KeyboardFlags(e->modifiers())));
+               MPFROM2SHORT(0, KeyboardFlags(mods)));
   }
 
   // The cursor row of a list that has the focus shows as a dotted frame,
@@ -325,6 +341,7 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
   QPoint pressAt_;      // where button 1 went down, viewport coordinates
   LONG pressRow_ = -1;  // the row it went down on
   bool dragAsked_ = false;
+  bool heldPress_ = false;  // a press on a selected row, told at the release
 };
 
 ListBoxWidget* ListOf(HWND hwnd) { return dynamic_cast<ListBoxWidget*>(WidgetOf(hwnd)); }

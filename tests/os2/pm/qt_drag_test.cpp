@@ -94,6 +94,25 @@ TEST_F(DragTest, ListBoxBeginsADragWhenAPressMovesOn) {
   // A move without the button held starts nothing.
   mouse(QEvent::MouseMove, start + QPointF(90, 0), Qt::NoButton);
   EXPECT_EQ(listSaw.size(), 1u);
+
+  // A drag from one of several selected rows keeps them all selected; a
+  // click on it without a drag selects it alone.
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(2), MPFROMLONG(TRUE));
+  auto selected = [&] {
+    return SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)) == 0 &&
+           SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(0), 0)) == 2;
+  };
+  ASSERT_TRUE(selected());
+  mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+  mouse(QEvent::MouseMove, start + QPointF(40, 30), Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, start + QPointF(40, 30), Qt::NoButton);
+  EXPECT_EQ(listSaw.size(), 2u);
+  EXPECT_TRUE(selected());
+  mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, start, Qt::NoButton);
+  EXPECT_EQ(
+      static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(0), 0))),
+      LIT_NONE);
 }
 
 }  // namespace
