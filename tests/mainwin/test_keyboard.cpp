@@ -148,6 +148,8 @@ void Script() {
   Key(Qt::Key_O, Qt::AltModifier);
   QWidget* options = QApplication::activePopupWidget();
   Result("Alt+O opens Options", options && options->property("pmhwndmenu").isValid());
+  Settle();
+  Result("no list opens behind the menu", !Showing(textBox));
   if (options) options->close();
   Settle();
   Result("the letter stays out of the entry", TextOf(textBox).empty(), TextOf(textBox));
@@ -206,7 +208,7 @@ TEST_F(KeyboardTest, TypingFlashMenusAndMnemonics) {
   char* argv[] = {program, nullptr};
   ASSERT_EQ(DelvixMain(1, argv), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
-  EXPECT_EQ(results.size(), 15u);
+  EXPECT_EQ(results.size(), 16u);
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ class ComboBox : public QComboBox {
   ~ComboBox() override { qApp->removeEventFilter(this); }
 
   void showPopup() override {
-    if (showing || count() == 0) return;
+    // An open menu keeps the keyboard and the screen: the list waits.
+    if (showing || count() == 0 || QApplication::activePopupWidget()) return;
     QWidget* list = view()->parentWidget();  // the container around the view
     if (!list) return;
     showing = true;
