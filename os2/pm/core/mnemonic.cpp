@@ -1,10 +1,10 @@
 // Mnemonics and the menu bar by keyboard. F10 opens the menu bar; Alt with
 // a character opens the menu bar's item whose text marks it with "~". A
 // character that no menu item claims (with Alt held, or typed while the
-// focus is on a control that takes no text) goes to the control that marks
-// it: a button is pressed, a label gives the focus to the item after it.
-// The search runs through the dialog first and then through the rest of its
-// top-level window, whose panels may hold the control.
+// focus is on a button) goes to the control that marks it: a button is
+// pressed, a label gives the focus to the item after it. The search runs
+// through the dialog first and then through the rest of its top-level
+// window, whose panels may hold the control.
 #include "mnemonic.h"
 
 #include <cwctype>
@@ -154,11 +154,12 @@ bool HandleMnemonicKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
   if (!(fs & KC_CHAR) || ch <= ' ') return false;
   bool alt = fs & KC_ALT;
   if (!alt) {
-    // Without Alt only where the focus takes no text.
+    // Without Alt only where the focus is on a button: entry fields take
+    // characters as text, lists (and the program's own windows) for
+    // themselves.
     HWND focus = WinQueryFocus(HWND_DESKTOP);
-    if (!focus ||
-        (LONGFROMMR(WinSendMsg(focus, WM_QUERYDLGCODE, nullptr, nullptr)) & DLGC_ENTRYFIELD))
-      return false;
+    ULONG code = focus ? LONGFROMMR(WinSendMsg(focus, WM_QUERYDLGCODE, nullptr, nullptr)) : 0;
+    if (!(code & DLGC_BUTTON) || (code & DLGC_ENTRYFIELD)) return false;
   }
   // With Alt the menu bar comes first, as its mnemonics are translated
   // before the key reaches any window.
