@@ -189,8 +189,22 @@ LONG DrivesSpecified(PSZ pszText, HWND hwndSearch) {
   return 1;
 }
 
-void SaveMapping() { std::memcpy(SavedMapping, DriveMap, kSavedMappingSize); }
-void RestoreMapping() { std::memcpy(DriveMap, SavedMapping, kSavedMappingSize); }
+// Whether SavedMapping holds a copy not yet restored: a search start that
+// was abandoned before it mapped the drives saved nothing, and its
+// completion must not bring back an older or empty copy.
+namespace {
+bool mappingSaved = false;
+}
+
+void SaveMapping() {
+  std::memcpy(SavedMapping, DriveMap, kSavedMappingSize);
+  mappingSaved = true;
+}
+void RestoreMapping() {
+  if (!mappingSaved) return;
+  std::memcpy(DriveMap, SavedMapping, kSavedMappingSize);
+  mappingSaved = false;
+}
 
 ULONG CalculateDriveMapping(HWND hwndSearch) {
   SaveMapping();

@@ -26,6 +26,7 @@ LONG DrivesSpecified(PSZ pszText, HWND hwndSearch);
 // Always saves the user's mapping first, for RestoreMapping.
 ULONG CalculateDriveMapping(HWND hwndSearch);
 void SaveMapping();
+// Brings back the copy SaveMapping made, once; without one it does nothing.
 void RestoreMapping();
 
 // Window procedure of the drive-group panel (dialog 505).

@@ -16,6 +16,7 @@
 #include "mainwin/hit_backlog.h"
 #include "mainwin/mainwin.h"
 #include "mainwin/search_run.h"
+#include "results/result_drag.h"
 #include "results/results.h"
 #include "search/messages.h"
 #include "search/search_state.h"
@@ -289,6 +290,10 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       case UM_FATALCODE:
         if (!CancelFlag) AbortErr(hwnd, LONGFROMMP(mp1));
         return 0;
+      case WM_BEGINDRAG:
+        // Results go out of the list while no search fills it.
+        if (!SearchRunning(hwnd)) DragSelectedResults(BankList(hwnd, Bank, kBankVisible));
+        return MRFROMLONG(TRUE);
       case WM_CONTROL:
         if ((SHORT1FROMMP(mp1) == IDC_FILES || SHORT1FROMMP(mp1) == IDC_ARCHIVES) &&
             SHORT2FROMMP(mp1) == BN_CLICKED)

@@ -1,3 +1,4 @@
+// The elapsed-time text and the field flashes of the search dialog.
 #include "mainwin/status.h"
 
 #include <cstdio>
@@ -18,6 +19,11 @@ constexpr ULONG kSeparatorSize = 3;
 constexpr ULONG kTimeTextSize = 64;
 constexpr ULONG kFieldTextSize = 129;  // the name field holds at most 128 characters
 constexpr LONG kFlashPauseMs = 100;
+// The flash's own object window and timer: each step must reach the screen,
+// so the steps follow one another by timer, never by sleeping on the thread
+// that paints.
+constexpr ULONG TID_FLASH = 1;
+constexpr char kFlashClass[] = "DvxFieldFlash";
 
 // cyChar is the dialog font's line height; the field flash uses it with
 // cxChar, which the search dialog measures.
@@ -61,26 +67,70 @@ void PrintTime(HWND hwndDialog, LONG tenths, ULONG idItem) {
   WinSetDlgItemText(hwndDialog, idItem, text);
 }
 
+namespace {
+
+// The flash in progress: its field, its rectangle and the next step
+// (1 white, 2 red, 3 white and the field repainted).
+struct FlashState {
+  HWND field = 0;
+  RECTL r{};
+  int step = 0;
+};
+FlashState flash;
+HWND hwndFlash = 0;
+
+void FillField(LONG color) {
+  HPS hps = WinGetPS(flash.field);
+  WinFillRect(hps, &flash.r, color);
+  WinReleasePS(hps);
+}
+
+// Ends the flash under way: the field repaints as it was.
+void EndFlash() {
+  if (hwndFlash) WinStopTimer(WinQueryAnchorBlock(hwndFlash), hwndFlash, TID_FLASH);
+  if (flash.field && WinIsWindow(0, flash.field)) {
+    FillField(CLR_WHITE);
+    CHAR text[kFieldTextSize] = "";
+    WinQueryWindowText(flash.field, sizeof text, text);
+    WinSetWindowText(flash.field, text);  // repaints the field as it was
+  }
+  flash = FlashState{};
+}
+
+MRESULT FlashProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != WM_TIMER || SHORT1FROMMP(mp1) != TID_FLASH)
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (!flash.field || !WinIsWindow(0, flash.field) || flash.step >= 3) {
+    EndFlash();
+    return 0;
+  }
+  FillField(flash.step == 2 ? CLR_RED : CLR_WHITE);
+  ++flash.step;
+  return 0;
+}
+
+}  // namespace
+
 void FlashFileNameField(HWND hwndField) {
+  if (flash.field) EndFlash();
+  HAB habField = WinQueryAnchorBlock(hwndField);
+  if (!hwndFlash) {
+    WinRegisterClass(habField, kFlashClass, FlashProc, 0, 0);
+    hwndFlash = WinCreateWindow(HWND_OBJECT, kFlashClass, "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0,
+                                nullptr, nullptr);
+  }
   RECTL field{};
   WinQueryWindowRect(hwndField, &field);
   LONG cyChar = LineHeight(hwndField);
   // The entry line at the top of the box, short of its drop-down button.
-  RECTL r{field.xLeft + 2, field.yTop - (cyChar + 4), field.xRight - (3 * cxChar + 2),
-          field.yTop - 2};
-  HPS hps = WinGetPS(hwndField);
-  WinFillRect(hps, &r, CLR_RED);
+  flash.field = hwndField;
+  flash.r = RECTL{field.xLeft + 2, field.yTop - (cyChar + 4), field.xRight - (3 * cxChar + 2),
+                  field.yTop - 2};
+  flash.step = 1;
+  FillField(CLR_RED);
   WinAlarm(HWND_DESKTOP, WA_WARNING);
   DosBeep(100, 100);
-  WinFillRect(hps, &r, CLR_WHITE);
-  DosSleep(kFlashPauseMs);
-  WinFillRect(hps, &r, CLR_RED);
-  DosSleep(kFlashPauseMs);
-  WinFillRect(hps, &r, CLR_WHITE);
-  WinReleasePS(hps);
-  CHAR text[kFieldTextSize] = "";
-  WinQueryWindowText(hwndField, sizeof text, text);
-  WinSetWindowText(hwndField, text);  // repaints the field as it was
+  if (!hwndFlash || !WinStartTimer(habField, hwndFlash, TID_FLASH, kFlashPauseMs)) EndFlash();
 }
 
 void FlashResultField(HWND hwndField) {

@@ -7,3 +7,4 @@
 #include "os2win.h"
 #include "os2help.h"
 #include "os2wp.h"
+#include "os2drag.h"

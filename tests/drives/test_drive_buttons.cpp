@@ -245,6 +245,14 @@ TEST_F(DriveButtonsTest, AutomaticMappingByDriveType) {
 
   RestoreMapping();
   for (ULONG i = 0; i < 26; ++i) EXPECT_EQ(DriveMap[i], i == 'I' - 'A' ? 3 : 1) << i;
+
+  // A start abandoned before the mapping (a refused pattern) saved nothing:
+  // its completion restores nothing, neither the old copy nor zeros.
+  DriveMap['C' - 'A'] = 4;
+  DriveMap[kDriveMapSpread] = 1;
+  RestoreMapping();
+  EXPECT_EQ(DriveMap['C' - 'A'], 4);
+  EXPECT_EQ(DriveMap[kDriveMapSpread], 1);
 }
 
 TEST_F(DriveButtonsTest, MediaWatchNoticesChangesWhileItRuns) {

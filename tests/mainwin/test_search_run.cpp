@@ -64,6 +64,7 @@ TEST(SearchClock, ElapsedTimeOverMidnight) {
 
 constexpr ULONG TID_SCRIPT = 77;   // the test's own timer on the client
 constexpr ULONG TID_BOXES = 78;    // closes message boxes the searches show
+POINTL leftAt{};                   // where the frame was when the program closed
 std::vector<std::string> results;  // "what" or "what FAILED: detail"
 std::vector<std::string> boxes;    // texts of the boxes closed by TID_BOXES
 PFNWP clientProc = nullptr;
@@ -296,8 +297,12 @@ void Script() {
   Result("full list text", boxes.size() == 1 && boxes[0] == GetMsgString(1003),
          boxes.empty() ? "no box" : boxes[0]);
 
-  // Where the user left the frame is where the next start puts it.
+  // Where the user left the frame is where the next start puts it (the
+  // layer keeps a frame on the screen, so the place is where it went).
   WinSetWindowPos(hwndFrame, 0, 37, 41, 0, 0, SWP_MOVE);
+  SWP left{};
+  WinQueryWindowPos(hwndFrame, &left);
+  leftAt = {left.x, left.y};
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
 }
 
@@ -377,8 +382,9 @@ TEST_F(SearchRunTest, SearchesStopsAndFillsTheList) {
   IniFirstPass = 1;
   iniPosX = iniPosY = 0;
   Readini(0);
-  EXPECT_EQ(iniPosX, 37);
-  EXPECT_EQ(iniPosY, 41);
+  EXPECT_EQ(iniPosX, leftAt.x);
+  EXPECT_EQ(iniPosY, leftAt.y);
+  EXPECT_EQ(leftAt.y, 41);
 }
 
 }  // namespace

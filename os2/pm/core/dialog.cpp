@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "backend.h"
+#include "mnemonic.h"
 #include "thread_state.h"
 
 namespace pm {
@@ -198,6 +199,7 @@ MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CHAR: {
       USHORT fs = CHARMSG_FS(mp1);
       if (fs & KC_KEYUP) return MRFROMLONG(FALSE);
+      if (HandleMnemonicKey(hwndDlg, mp1, mp2)) return MRFROMLONG(TRUE);
       if (!(fs & KC_VIRTUALKEY)) return MRFROMLONG(FALSE);
       switch (CHARMSG_VKEY(mp2)) {
         case VK_ESC:

@@ -113,13 +113,14 @@ bool ListBoxMessage(HWND hwnd, ListBoxState& st, ULONG msg, MPARAM mp1, MPARAM m
       if (valid) {
         s.Erase(static_cast<size_t>(index));
         if (st.cursor > static_cast<size_t>(index) && st.cursor) --st.cursor;
+        if (st.anchor > static_cast<size_t>(index) && st.anchor) --st.anchor;
         ItemsChanged(st, static_cast<size_t>(index));
       }
       result = Index(s.size());
       return true;
     case LM_DELETEALL:
       s.Clear();
-      st.top = st.cursor = 0;
+      st.top = st.cursor = st.anchor = 0;
       ItemsChanged(st);
       result = MRFROMLONG(TRUE);
       return true;
@@ -161,7 +162,7 @@ bool ListBoxMessage(HWND hwnd, ListBoxState& st, ULONG msg, MPARAM mp1, MPARAM m
       } else {
         if (select && !SelectStyle(hwnd, st)) s.ClearSelection();
         s.SetSelected(static_cast<size_t>(index), select);
-        st.cursor = static_cast<size_t>(index);
+        st.cursor = st.anchor = static_cast<size_t>(index);
       }
       SelectionChanged(st);
       Notify(hwnd, st.selectCode);
@@ -230,24 +231,27 @@ void ListBoxClick(HWND hwnd, ListBoxState& st, size_t index, bool shift, bool ct
   ULONG style = SelectStyle(hwnd, st);
   if (style & LS_EXTENDEDSEL) {
     if (shift) {
-      size_t a = std::min(st.cursor, index), b = std::max(st.cursor, index);
+      // The range runs from the anchor, which stays, to the item.
+      size_t anchor = std::min(st.anchor, s.size() - 1);
+      size_t a = std::min(anchor, index), b = std::max(anchor, index);
       if (!ctrl) s.ClearSelection();
       for (size_t i = a; i <= b; ++i) s.SetSelected(i, true);
+      st.cursor = index;
     } else if (ctrl) {
       s.SetSelected(index, !s.at(index).selected);
-      st.cursor = index;
+      st.cursor = st.anchor = index;
     } else {
       s.ClearSelection();
       s.SetSelected(index, true);
-      st.cursor = index;
+      st.cursor = st.anchor = index;
     }
   } else if (style & LS_MULTIPLESEL) {
     s.SetSelected(index, !s.at(index).selected);
-    st.cursor = index;
+    st.cursor = st.anchor = index;
   } else {
     s.ClearSelection();
     s.SetSelected(index, true);
-    st.cursor = index;
+    st.cursor = st.anchor = index;
   }
   SelectionChanged(st);
   Notify(hwnd, st.selectCode);

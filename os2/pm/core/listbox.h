@@ -26,6 +26,7 @@ struct ListBoxState {
   ListBoxStore store;
   size_t top = 0;
   size_t cursor = 0;
+  size_t anchor = 0;    // where an extended selection by Shift starts
   LONG itemHeight = 0;  // 0: not set, the view measures
   LONG itemWidth = 0;   // extent for horizontal scrolling, 0: the view's width
   ListBoxView* view = nullptr;

@@ -7,6 +7,7 @@
 
 #include "backend.h"
 #include "core_controls.h"
+#include "mnemonic.h"
 #include "thread_state.h"
 
 namespace pm {
@@ -139,6 +140,10 @@ MRESULT FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return msg == WM_MINMAXFRAME ? MRFROMLONG(FALSE) : nullptr;
     case WM_CLOSE:
       if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, msg, mp1, mp2);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_CHAR:
+      // A key its client left unused: the mnemonics and the menu bar.
+      if (HandleMnemonicKey(hwnd, mp1, mp2)) return MRFROMLONG(TRUE);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_SYSCOMMAND:
       switch (SHORT1FROMMP(mp1)) {
@@ -348,8 +353,10 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (Backend* b = CurrentBackend(); b && w->native) b->DefaultPaint(*w);
       return nullptr;
     case WM_CHAR:
-    case WM_HELP: {
-      // Unhandled keys travel to the owner, so that the dialog sees them.
+    case WM_HELP:
+    case WM_BEGINDRAG: {
+      // Unhandled keys and drags travel to the owner, so that the dialog
+      // sees them.
       HWND up = w->owner ? w->owner : (IsRoot(w->parent) ? 0 : w->parent);
       return up ? WinSendMsg(up, msg, mp1, mp2) : nullptr;
     }

@@ -342,6 +342,7 @@ void StartApplication() {
   new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
   InstallHelpKey();
+  InstallKeyFilter();
 }
 
 }  // namespace pmqt

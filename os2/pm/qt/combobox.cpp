@@ -11,15 +11,24 @@
 // as a window of its own, so their points are mapped into that picture: the
 // entry's into the top, the list rows, counted from the first one in sight
 // (which the top index reports), into the lines below.
+//
+// The dropped list never takes the keyboard from the entry part, as on the
+// original system: it is a window that takes no focus and grabs nothing, so
+// typing goes on in the entry while the list shows. Esc closes it, Alt+Down,
+// F4 or the button open it, a press outside it or the focus leaving the box
+// closes it.
 #include <listbox.h>
 #include <thread_state.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <algorithm>
 
 #include "pm_widget.h"
@@ -36,18 +45,41 @@ class RightButtonSink {
   virtual void EntryRightButton(QMouseEvent* e, QWidget* part) = 0;
 };
 
-// The list part's widget: it tells the owner when it opens.
+// The list part's widget: it tells the owner when it opens. Its list shows
+// in the toolkit's list container turned into a window without focus.
 class ComboBox : public QComboBox {
  public:
-  ComboBox(HWND hwnd, QWidget* parent) : QComboBox(parent), hwnd_(hwnd) {}
+  ComboBox(HWND hwnd, QWidget* parent) : QComboBox(parent), hwnd_(hwnd) {
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+      if (showing) view()->setCurrentIndex(model()->index(index, modelColumn()));
+    });
+  }
+  ~ComboBox() override { qApp->removeEventFilter(this); }
+
   void showPopup() override {
+    // An open menu keeps the keyboard and the screen: the list waits.
+    if (showing || count() == 0 || QApplication::activePopupWidget()) return;
+    QWidget* list = view()->parentWidget();  // the container around the view
+    if (!list) return;
     showing = true;
     NotifyOwner(hwnd_, CBN_SHOWLIST);
-    QComboBox::showPopup();
+    if (!showing) return;  // the owner closed it again
+    if (!(list->windowFlags() & Qt::WindowDoesNotAcceptFocus)) {
+      list->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+      list->setAttribute(Qt::WA_ShowWithoutActivating);
+      view()->setFocusPolicy(Qt::NoFocus);
+    }
+    Place(list);
+    view()->setCurrentIndex(model()->index(currentIndex(), modelColumn()));
+    list->show();
+    list->raise();
+    if (currentIndex() >= 0) view()->scrollTo(view()->currentIndex());
+    qApp->installEventFilter(this);
   }
   void hidePopup() override {
     showing = false;
-    QComboBox::hidePopup();
+    qApp->removeEventFilter(this);
+    if (QWidget* list = view()->parentWidget(); list && list->isVisible()) list->hide();
   }
   bool showing = false;
 
@@ -59,11 +91,105 @@ class ComboBox : public QComboBox {
         owner->EntryRightButton(e, this);
       return;
     }
+    // The button toggles the list; the entry keeps the focus.
+    if (e->button() == Qt::LeftButton &&
+        !(lineEdit() && lineEdit()->geometry().contains(e->position().toPoint()))) {
+      if (showing) {
+        hidePopup();
+      } else {
+        showPopup();
+      }
+      if (lineEdit()) {
+        lineEdit()->setFocus(Qt::MouseFocusReason);
+      } else {
+        setFocus(Qt::MouseFocusReason);
+      }
+      e->accept();
+      return;
+    }
     QComboBox::mousePressEvent(e);
   }
 
+  // The box has the keyboard and hands keys to its entry part. Esc while
+  // the list shows is the list's: it closes the list, and neither its press
+  // nor its release reaches the entry.
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Escape && showing) {
+      hidePopup();
+      escapeTaken_ = true;
+      e->accept();
+      return;
+    }
+    QComboBox::keyPressEvent(e);
+  }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Escape && escapeTaken_) {
+      if (!e->isAutoRepeat()) escapeTaken_ = false;
+      e->accept();
+      return;
+    }
+    QComboBox::keyReleaseEvent(e);
+  }
+
+  void focusOutEvent(QFocusEvent* e) override {
+    QComboBox::focusOutEvent(e);
+    if (showing && !hasFocus() && !(lineEdit() && lineEdit()->hasFocus())) hidePopup();
+  }
+
+  // While the list shows: a press outside the box and its list, the box's
+  // window going inactive, or the focus leaving the box closes it.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!showing) return QComboBox::eventFilter(watched, event);
+    QWidget* list = view()->parentWidget();
+    auto inside = [&](QObject* o) {
+      auto* w = qobject_cast<QWidget*>(o);
+      return w && (w == this || isAncestorOf(w) || (list && (w == list || list->isAncestorOf(w))));
+    };
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        if (qobject_cast<QWidget*>(watched) && !inside(watched)) hidePopup();
+        break;
+      case QEvent::FocusIn:
+        if (qobject_cast<QWidget*>(watched) && !inside(watched)) hidePopup();
+        break;
+      case QEvent::WindowDeactivate:
+        if (watched == window()) hidePopup();
+        break;
+      case QEvent::Move:
+      case QEvent::Hide:
+        if (watched == window() || watched == this) hidePopup();
+        break;
+      default:
+        break;
+    }
+    return QComboBox::eventFilter(watched, event);
+  }
+
  private:
+  // Below the box, or above it where the screen has no room below.
+  void Place(QWidget* list) {
+    QAbstractItemView* v = view();
+    int rows = std::clamp(count(), 1, std::max(1, maxVisibleItems()));
+    int rowHeight = std::max(1, v->sizeHintForRow(0));
+    int frame = list->height() - v->viewport()->height();
+    if (frame < 0 || !list->isVisible()) frame = 2 * v->frameWidth() + 2;
+    QSize size(width(), rows * rowHeight + frame);
+    QPoint below = mapToGlobal(QPoint(0, height()));
+    QRect at(below, size);
+    if (QScreen* s = screen()) {
+      QRect avail = s->availableGeometry();
+      if (at.bottom() > avail.bottom() &&
+          mapToGlobal(QPoint(0, 0)).y() - size.height() >= avail.top())
+        at.moveBottom(mapToGlobal(QPoint(0, 0)).y() - 1);
+      if (at.right() > avail.right()) at.moveRight(avail.right());
+      if (at.left() < avail.left()) at.moveLeft(avail.left());
+    }
+    list->setGeometry(at);
+  }
+
   HWND hwnd_;
+  bool escapeTaken_ = false;
 };
 
 // The window's rectangle holds the list's dropped height, as on the

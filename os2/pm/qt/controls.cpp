@@ -392,11 +392,17 @@ void PlaceWidget(HWND hwnd) {
       widget->minimumSize() != QSize(0, 0)) {
     widget->setFixedSize(target.size().expandedTo(QSize(1, 1)));
   }
+  bool fitted = pw && widget->isWindow() && (w->style & WS_VISIBLE) && KeepOnScreen(hwnd, target);
   if (widget->geometry() != target) widget->setGeometry(target);
   // A hidden widget hears of its size only when shown; drawing may come first.
   if (pw) {
     pw->ResizeBacking(target.size());
     pw->applying = false;
+  }
+  if (fitted) {
+    // The record says where the window went.
+    QRect at = widget->geometry();
+    pm::NotifyMoved(hwnd, at.x(), parentH - at.y() - at.height());
   }
 }
 

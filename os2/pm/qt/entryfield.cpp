@@ -121,6 +121,12 @@ class EntryWidget : public QLineEdit, public TextApplier {
   }
 
   void Edit(QKeyEvent* e) {
+    // Alt with a character is a mnemonic or a menu's, never text.
+    if ((e->modifiers() & Qt::AltModifier) && !(e->modifiers() & Qt::ControlModifier) &&
+        !e->text().isEmpty() && e->text()[0].isPrint()) {
+      e->ignore();
+      return;
+    }
     if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier) {
       overwrite = !overwrite;
       NotifyOwner(hwnd_, EN_INSERTMODETOGGLE);

@@ -7,6 +7,7 @@
 #include <thread_state.h>
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -157,6 +158,7 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
       }
     }
     if (hps) WinReleasePS(hps);
+    DrawCursorRow(h, size);
     QPainter vp(viewport());
     std::lock_guard lock(backing_->m);
     vp.drawImage(0, 0, backing_->image);
@@ -172,17 +174,47 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
   }
 
   void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) {
+      pressAt_ = e->position().toPoint();
+      pressRow_ = RowAtViewportY(pressAt_.y());
+      dragAsked_ = false;
+      // A plain press on a selected row of a list with several selected
+      // rows may begin a drag of them all: the press that would select
+      // that row alone waits for the release.
+      heldPress_ = pressRow_ >= 0 && e->modifiers() == Qt::NoModifier &&
+                   (WinQueryWindowULong(hwnd_, QWL_STYLE) & LS_EXTENDEDSEL) &&
+                   state_->store.at(static_cast<size_t>(pressRow_)).selected;
+      if (heldPress_) {
+        setFocus(Qt::MouseFocusReason);
+        return;
+      }
+    }
     Mouse(e, e->button() == Qt::LeftButton    ? WM_BUTTON1DOWN
              : e->button() == Qt::RightButton ? WM_BUTTON2DOWN
                                               : 0);
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && heldPress_) {
+      heldPress_ = false;
+      if (!dragAsked_) SendButton(WM_BUTTON1DOWN, pressAt_, e->modifiers());
+    }
     Mouse(e, e->button() == Qt::LeftButton    ? WM_BUTTON1UP
              : e->button() == Qt::RightButton ? WM_BUTTON2UP
                                               : 0);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     Mouse(e, e->button() == Qt::LeftButton ? WM_BUTTON1DBLCLK : 0);
+  }
+  // A press on a row moved on with the button held starts a drag of the
+  // selection: WM_BEGINDRAG through the window procedure, once per press.
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!(e->buttons() & Qt::LeftButton) || dragAsked_ || pressRow_ < 0) return;
+    QPoint pos = e->position().toPoint();
+    if ((pos - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    dragAsked_ = true;
+    WinSendMsg(hwnd_, WM_BEGINDRAG,
+               MPFROM2SHORT(pressAt_.x(), viewport()->height() - 1 - pressAt_.y()),
+               MPFROMSHORT(TRUE));
   }
 
   void keyPressEvent(QKeyEvent* e) override {
@@ -204,10 +236,12 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
     QAbstractScrollArea::focusInEvent(e);
     pm::NotifyFocus(hwnd_);
     NotifyOwner(hwnd_, LN_SETFOCUS);
+    viewport()->update();  // the cursor row shows
   }
   void focusOutEvent(QFocusEvent* e) override {
     QAbstractScrollArea::focusOutEvent(e);
     NotifyOwner(hwnd_, LN_KILLFOCUS);
+    viewport()->update();
   }
 
  private:
@@ -221,9 +255,27 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
   void Mouse(QMouseEvent* e, ULONG msg) {
     if (!msg) return;
     if (msg == WM_BUTTON1DOWN) setFocus(Qt::MouseFocusReason);
-    QPoint pos = e->position().toPoint();  // viewport coordinates
+    SendButton(msg, e->position().toPoint(), e->modifiers());
+  }
+  void SendButton(ULONG msg, QPoint pos, Qt::KeyboardModifiers mods) {  // viewport coordinates
     WinSendMsg(hwnd_, msg, MPFROM2SHORT(pos.x(), viewport()->height() - 1 - pos.y()),
-               MPFROM2SHORT(0, KeyboardFlags(e->modifiers())));
+               MPFROM2SHORT(0, KeyboardFlags(mods)));
+  }
+
+  // The cursor row of a list that has the focus shows as a dotted frame,
+  // over whatever the row's drawer painted.
+  void DrawCursorRow(int h, QSize size) {
+    if (!hasFocus() || h <= 0 || state_->cursor >= state_->store.size()) return;
+    if (state_->cursor < state_->top) return;
+    size_t k = state_->cursor - state_->top;
+    if (k >= static_cast<size_t>((size.height() + h - 1) / h)) return;
+    QRect r(0, static_cast<int>(k) * h, size.width() - 1, h - 1);
+    std::lock_guard lock(backing_->m);
+    QPainter p(&backing_->image);
+    QPen pen(state_->store.at(state_->cursor).selected ? Qt::white : Qt::black);
+    pen.setStyle(Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(r);
   }
 
   QColor TextColor() {
@@ -286,6 +338,10 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
   QTimer scrollSync_;  // a pending scroll-bar update after changes out of sight
   int xOffset_ = 0;
   uint64_t rowsPainted_ = 0;
+  QPoint pressAt_;      // where button 1 went down, viewport coordinates
+  LONG pressRow_ = -1;  // the row it went down on
+  bool dragAsked_ = false;
+  bool heldPress_ = false;  // a press on a selected row, told at the release
 };
 
 ListBoxWidget* ListOf(HWND hwnd) { return dynamic_cast<ListBoxWidget*>(WidgetOf(hwnd)); }
@@ -294,12 +350,18 @@ QWidget* MakeListBox(pm::Window& w, QWidget* parent, PVOID) {
   return new ListBoxWidget(w.hwnd, w.style, parent);
 }
 
+// A cursor key: in a list of single selection the item under the cursor is
+// the selection; in an extended-selection list the plain key selects that
+// item alone, Shift extends the selection from the anchor to it and Ctrl
+// moves the cursor only; in a multiple-selection list the cursor moves and
+// the space bar toggles.
 void MoveCursor(HWND hwnd, pm::ListBoxState& st, LONG to, USHORT fs) {
   LONG count = static_cast<LONG>(st.store.size());
   if (!count) return;
   to = std::clamp<LONG>(to, 0, count - 1);
-  ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
-  if (style & LS_MULTIPLESEL) {
+  ULONG style = st.singleOnly ? 0 : WinQueryWindowULong(hwnd, QWL_STYLE);
+  bool extended = style & LS_EXTENDEDSEL;
+  if ((style & LS_MULTIPLESEL && !extended) || (extended && (fs & KC_CTRL) && !(fs & KC_SHIFT))) {
     st.cursor = static_cast<size_t>(to);
   } else {
     pm::ListBoxClick(hwnd, st, static_cast<size_t>(to), fs & KC_SHIFT, false);

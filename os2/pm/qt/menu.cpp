@@ -156,6 +156,20 @@ MRESULT QtMenuProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (it->second) it->second->deleteLater();
       Popups().erase(it);
     }
+  } else if (msg == MM_SELECTITEM || msg == MM_STARTMENUMODE) {
+    // On the menu bar: the item (for menu mode the first one usable) shows
+    // its pull-down, as a press on it would.
+    if (auto* bar = qobject_cast<QMenuBar*>(WidgetOf(hwnd))) {
+      QAction* chosen = nullptr;
+      for (QAction* a : bar->actions()) {
+        if (a->isSeparator() || !a->isEnabled() || !a->isVisible()) continue;
+        if (msg == MM_STARTMENUMODE || a->property("pmid").toInt() == SHORT1FROMMP(mp1)) {
+          chosen = a;
+          break;
+        }
+      }
+      if (chosen) bar->setActiveAction(chosen);
+    }
   } else if (msg == MM_ENDMENUMODE) {
     auto it = Popups().find(hwnd);
     if (it != Popups().end() && it->second) it->second->hide();

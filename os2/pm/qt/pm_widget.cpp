@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 
 namespace pmqt {
@@ -153,13 +155,33 @@ void PmWidget::resizeEvent(QResizeEvent*) {
   ResizeBacking(size());
   needsPaint_ = true;
   for (HWND child : pm::ChildrenOf(hwnd_)) PlaceWidget(child);
-  if (!applying && isWindow()) pm::NotifyResized(hwnd_, width(), height());
+  if (!applying && isWindow()) {
+    pm::NotifyResized(hwnd_, width(), height());
+    if (std::chrono::steady_clock::now() < settleUntil_) SettleOnScreen(hwnd_);
+  }
 }
 
 void PmWidget::moveEvent(QMoveEvent*) {
   if (applying || !isWindow()) return;
+  // The record holds the client rectangle, as PlaceWidget applies it; x()
+  // and y() would be the window manager's frame.
   LONG screenH = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
-  pm::NotifyMoved(hwnd_, x(), screenH - y() - height());
+  QRect at = geometry();
+  pm::NotifyMoved(hwnd_, at.x(), screenH - at.y() - at.height());
+  if (std::chrono::steady_clock::now() < settleUntil_) SettleOnScreen(hwnd_);
+}
+
+void PmWidget::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!isWindow() || e->spontaneous()) return;
+  settleUntil_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  // The window manager may frame the window without moving it: look again
+  // a few times while the news of its frame comes in.
+  for (int ms : {100, 400, 1200}) {
+    QTimer::singleShot(ms, this, [this] {
+      if (std::chrono::steady_clock::now() < settleUntil_) SettleOnScreen(hwnd_);
+    });
+  }
 }
 
 void PmWidget::MouseMessage(QMouseEvent* e, ULONG base) {

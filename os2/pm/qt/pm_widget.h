@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 
 #include "qt_backend.h"
 
@@ -40,6 +41,7 @@ class PmWidget : public QWidget {
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void MouseMessage(QMouseEvent* e, ULONG base);
@@ -49,6 +51,9 @@ class PmWidget : public QWidget {
   std::shared_ptr<Backing> backing_;
   bool needsPaint_ = true;
   bool inPaint_ = false;
+  // Until then a window just shown is fitted on screen again as the window
+  // manager frames it.
+  std::chrono::steady_clock::time_point settleUntil_{};
 };
 
 // The WM_CHAR parameters of a key event; false when the key has no PM form.

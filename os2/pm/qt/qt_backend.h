@@ -58,6 +58,15 @@ void RegisterControl(const std::string& className, PFNWP proc, ULONG cbWindowDat
 const ControlFactory* FindControlFactory(const std::string& className);
 void RegisterBuiltinControls();
 
+// Top-level windows kept on screen. FitOnScreen: the client rectangle moved
+// so that it and its frame lie in the screen's available area, the top left
+// first where it is larger. KeepOnScreen fits a
+// window's client rectangle on the screen meant for it; false when it fits
+// already. SettleOnScreen applies that to a window shown and tells the core.
+QRect FitOnScreen(const QRect& client, const QMargins& frame, const QRect& avail);
+bool KeepOnScreen(HWND hwnd, QRect& client);
+void SettleOnScreen(HWND hwnd);
+
 // Shows the record's text on a control's widget.
 void ApplyControlText(pm::Window& w, QWidget* widget);
 
@@ -99,6 +108,8 @@ QWidget* PopupMenuShown(HWND menu);
 void StartApplication();
 // F1 anywhere becomes a help request (help_key.cpp).
 void InstallHelpKey();
+// Alt+character and F10 in the program's windows reach them as keys.
+void InstallKeyFilter();
 
 // The picture of a pointer (for frame icons).
 QPixmap PointerPixmap(HPOINTER hptr);

@@ -613,3 +613,71 @@ TEST_F(QtTest, WorkerSendsWhileThePmThreadSleeps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Top-level windows placed on screen: client rectangles (Qt coordinates)
+// with a frame of 1 pixel and a title bar of 20, on screens of several
+// sizes; the first start's bottom-left corner, positions saved on a larger
+// or another screen, windows larger than the screen.
+TEST(Placement, FitsFramesOnTheScreen) {
+  const QMargins frame(1, 20, 1, 1);
+  struct Case {
+    const char* what;
+    QRect avail, client, expected;
+  } cases[] = {
+      {"inside stays", {0, 0, 1600, 1000}, {100, 100, 800, 543}, {100, 100, 800, 543}},
+      {"first start at the bottom left",
+       {0, 0, 1600, 1000},
+       {0, 457, 800, 543},
+       {1, 456, 800, 543}},
+      {"saved on a wider screen", {0, 0, 1024, 768}, {1500, 200, 800, 543}, {223, 200, 800, 543}},
+      {"saved below a smaller screen", {0, 0, 1024, 768}, {10, 900, 800, 543}, {10, 224, 800, 543}},
+      {"above the top", {0, 0, 1600, 1000}, {300, -200, 800, 543}, {300, 20, 800, 543}},
+      {"another screen gone to the left",
+       {0, 0, 1600, 1000},
+       {-1700, 50, 800, 543},
+       {1, 50, 800, 543}},
+      {"a second screen's own area",
+       {1600, 0, 1280, 1024},
+       {1700, 900, 800, 543},
+       {1700, 480, 800, 543}},
+      {"larger than a scaled screen: top left",
+       {0, 0, 800, 500},
+       {0, -43, 800, 543},
+       {1, 20, 800, 543}},
+      {"a panel at the top", {0, 30, 1600, 970}, {0, 0, 800, 543}, {1, 50, 800, 543}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pmqt::FitOnScreen(c.client, frame, c.avail), c.expected) << c.what;
+}
+
+// A frame the program places off the screen shows on it, and its record
+// says where.
+TEST_F(QtTest, FramePlacedOffScreenComesBackOnIt) {
+  ASSERT_TRUE(WinRegisterClass(hab, "Client", WinDefWindowProc, 0, 0));
+  ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+  HWND client = 0;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "Client", "Far", 0, 0, 1, &client);
+  ASSERT_NE(frame, 0u);
+  LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+  LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  WinSetWindowPos(frame, HWND_TOP, cxScreen + 500, -400, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW);
+  os2layer::ProcessPendingEvents();
+  QWidget* fw = pmqt::WidgetOf(frame);
+  QRect screen(0, 0, cxScreen, cyScreen);
+  EXPECT_TRUE(screen.contains(fw->geometry())) << fw->geometry().x() << "," << fw->geometry().y();
+  SWP swp{};
+  WinQueryWindowPos(frame, &swp);
+  EXPECT_EQ(swp.x, fw->geometry().x());
+  EXPECT_EQ(swp.y, cyScreen - fw->geometry().bottom() - 1);
+  EXPECT_EQ(swp.cx, 300);
+  // A hidden frame goes where the program puts it.
+  WinShowWindow(frame, FALSE);
+  WinSetWindowPos(frame, 0, -1000, -1000, 0, 0, SWP_MOVE);
+  WinQueryWindowPos(frame, &swp);
+  EXPECT_EQ(swp.x, -1000);
+  WinDestroyWindow(frame);
+}
+
+}  // namespace

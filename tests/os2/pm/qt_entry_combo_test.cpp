@@ -1,9 +1,11 @@
 // Entry fields and combo boxes: byte limits, insert and overwrite mode,
 // selection, the clipboard, keys through a subclass, the combo box's list
 // shown and queried and its notifications.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 
 #include "controls_fixture.h"
 #include "qt_backend.h"
@@ -155,6 +157,80 @@ TEST_F(EntryTest, ComboBoxListEntryAndNotifications) {
   EXPECT_EQ(SHORT1FROMMR(WinSendMsg(combo, LM_SEARCHSTRING, MPFROM2SHORT(LSS_PREFIX, LIT_FIRST),
                                     MPFROMP("*.t"))),
             2);
+}
+
+void TypeInto(QWindow* window, const char* text) {
+  for (const char* c = text; *c; ++c) QTest::keyClick(window, *c);
+}
+
+// A program that opens the list on every key of the entry part, as the
+// search-text box does.
+PFNWP openingDefault = nullptr;
+MRESULT OpenOnKeyProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  MRESULT r = openingDefault(hwnd, msg, mp1, mp2);
+  if (msg == WM_CHAR)
+    WinSendMsg(WinQueryWindow(hwnd, QW_PARENT), CBM_SHOWLIST, MPFROMSHORT(TRUE), 0);
+  return r;
+}
+
+// Keys as the window system delivers them: to the window, where a toolkit
+// pop-up that grabbed the keyboard would take them.
+TEST_F(EntryTest, DroppedListLeavesTheKeyboardToTheEntry) {
+  Dialog({Control(WC_COMBOBOX, "", CBS_DROPDOWN, kCombo, 5, 5, 120, 80)});
+  HWND combo = WinWindowFromID(dlg, kCombo);
+  for (const char* t : {" (none)", "alpha", "beta"})
+    WinSendMsg(combo, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(t));
+  HWND edit = WinWindowFromID(combo, CBID_EDIT);
+  openingDefault = WinSubclassWindow(edit, OpenOnKeyProc);
+  WinSetFocus(HWND_DESKTOP, edit);
+  QWidget* top = pmqt::WidgetOf(dlg)->window();
+  top->activateWindow();
+  Pump();
+  QWindow* window = top->windowHandle();
+  ASSERT_NE(window, nullptr);
+  auto showing = [&] { return LONGFROMMR(WinSendMsg(combo, CBM_ISLISTSHOWING, 0, 0)) != 0; };
+  auto* box = pmqt::WidgetOf(combo)->findChild<QComboBox*>();
+  ASSERT_NE(box, nullptr);
+
+  TypeInto(window, "abc");
+  Pump();
+  EXPECT_TRUE(showing());
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(box->view()->isVisible());
+  EXPECT_EQ(TextOf(combo), "abc");
+  QTest::keyClick(window, Qt::Key_Backspace);
+  TypeInto(window, "d");
+  Pump();
+  EXPECT_EQ(TextOf(combo), "abd");
+
+  // Esc closes the list, and its release does not open it again.
+  QTest::keyClick(window, Qt::Key_Escape);
+  Pump();
+  EXPECT_FALSE(showing());
+  EXPECT_EQ(TextOf(combo), "abd");
+  QTest::keyClick(window, Qt::Key_Down, Qt::AltModifier);
+  Pump();
+  EXPECT_TRUE(showing());
+  // Down picks the next line while the list shows; typing goes on after it.
+  WinSendMsg(combo, LM_SELECTITEM, MPFROMSHORT(1), MPFROMLONG(TRUE));
+  QTest::keyClick(window, Qt::Key_Down);
+  Pump();
+  EXPECT_EQ(TextOf(combo), "beta");
+  TypeInto(window, "!");
+  Pump();
+  EXPECT_EQ(TextOf(combo), "beta!");
+  QTest::keyClick(window, Qt::Key_Escape);
+  Pump();
+  EXPECT_FALSE(showing());
+
+  // A press outside the box closes the list.
+  WinSendMsg(combo, CBM_SHOWLIST, MPFROMSHORT(TRUE), 0);
+  Pump();
+  ASSERT_TRUE(showing());
+  QTest::mouseClick(top, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(top->width() - 2, top->height() - 2));
+  Pump();
+  EXPECT_FALSE(showing());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // state; selection by mouse through the window procedure; drawing beside
 // the list that leaves it alone.
 #include <QAbstractScrollArea>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QRegion>
@@ -172,6 +173,70 @@ TEST_F(ListTest, MouseSelectsThroughTheWindowProcedure) {
     if (n.code == LN_SELECT || n.code == LN_ENTER) got.push_back(n);
   }
   EXPECT_EQ(got, expected);
+}
+
+std::vector<SHORT> Selected(HWND list) {
+  std::vector<SHORT> walk;
+  for (SHORT at = LIT_FIRST;;) {
+    at = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(at), 0)));
+    if (at == LIT_NONE) return walk;
+    walk.push_back(at);
+  }
+}
+
+// The keyboard in an extended-selection list, as in PM: a cursor key selects
+// the item it reaches alone, Shift extends the selection from the anchor
+// (and takes it back), Ctrl moves the cursor only and the space bar toggles
+// there; the cursor row shows as a frame while the list has the focus.
+TEST_F(ListTest, KeysMoveTheCursorAndExtendTheSelection) {
+  Dialog({Control(WC_LISTBOX, "", LS_MULTIPLESEL | LS_EXTENDEDSEL, kList, 5, 5, 150, 101)});
+  HWND list = WinWindowFromID(dlg, kList);
+  for (const char* t : {"a", "b", "c", "d", "e", "f"}) WinInsertLboxItem(list, LIT_END, t);
+  WinSetFocus(HWND_DESKTOP, list);
+  Pump();
+  QAbstractScrollArea* area = Area(list);
+  auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent e(QEvent::KeyPress, k, mods, k == Qt::Key_Space ? " " : "");
+    QApplication::sendEvent(area, &e);
+  };
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    std::vector<SHORT> selected;
+    SHORT cursor;
+  } steps[] = {
+      {Qt::Key_Down, Qt::NoModifier, {1}, 1},
+      {Qt::Key_Down, Qt::ShiftModifier, {1, 2}, 2},
+      {Qt::Key_Down, Qt::ShiftModifier, {1, 2, 3}, 3},
+      {Qt::Key_Up, Qt::ShiftModifier, {1, 2}, 2},
+      {Qt::Key_Down, Qt::ControlModifier, {1, 2}, 3},
+      {Qt::Key_Down, Qt::ControlModifier, {1, 2}, 4},
+      {Qt::Key_Space, Qt::NoModifier, {1, 2, 4}, 4},
+      {Qt::Key_Up, Qt::ShiftModifier, {3, 4}, 3},  // from the anchor the space set
+      {Qt::Key_End, Qt::NoModifier, {5}, 5},
+  };
+  int n = 0;
+  for (const Step& st : steps) {
+    key(st.key, st.mods);
+    EXPECT_EQ(Selected(list), st.selected) << "step " << n;
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_CURSOR), 0)),
+              st.cursor)
+        << "step " << n;
+    ++n;
+  }
+
+  // The cursor on an unselected row: its frame is drawn in black.
+  key(Qt::Key_Up, Qt::ControlModifier);
+  Repaint(list);
+  int row = static_cast<int>(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMHEIGHT, 0, 0)));
+  QImage shot = area->viewport()->grab().toImage();
+  auto darkInRow = [&](int r) {
+    for (int x = 0; x < shot.width(); ++x)
+      if (qGray(shot.pixel(x, r * row)) < 64) return true;
+    return false;
+  };
+  EXPECT_TRUE(darkInRow(4));
+  EXPECT_FALSE(darkInRow(2));
 }
 
 }  // namespace
