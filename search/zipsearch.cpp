@@ -11,6 +11,7 @@
 #include <string>
 
 #include "search/fileopen.h"
+#include "search/instance_tempdir.h"
 #include "search/messages.h"
 #include "search/predicates.h"
 #include "search/search_state.h"
@@ -173,9 +174,11 @@ LONG LookInZip(PCSZ name, PCSZ pattern, const SearchCriteria* crit, HWND hwnd, P
   if (!FormatText(archivePath, sizeof archivePath, "%s%s", dirPath, name)) return 0;
   std::memcpy(dirName, archivePath, sizeof dirName);
   CreateTmpDirName(dirName);
-  if (!FormatText(listingFile, sizeof listingFile, "%sDvxfndTmp\\T%s", ProgramLocationPath,
-                  dirName))
-    return 0;  // the program directory is too deep for a listing file
+  // The listing goes to this program's own directory, so that another
+  // running program listing the same archive never shares the file.
+  PCSZ ownDir = InstanceTempDir()[0] != '\0' ? InstanceTempDir() : NameTempDir;
+  if (!FormatText(listingFile, sizeof listingFile, "%s\\T%s", ownDir, dirName))
+    return 0;  // the temporary directory is too deep for a listing file
   std::string tail;
   try {
     tail = CmdQuote(szUnZipPath) + " -Z -l " + CmdQuote(archivePath) + ">" + CmdQuote(listingFile);
@@ -278,5 +281,9 @@ LONG LookInsideZipFile(PCSZ dirPath, PCSZ name, PCSZ memberPath, LONG ignoreCase
   if (!FormatText(archivePath, sizeof archivePath, "%s%s", dirPath, name)) return 0;
   ExtractZipFile(archivePath, memberPath, dirName);
   if (!ExtractedMemberPath(dirName, memberPath, extracted)) return 0;
-  return TextInFile(extracted, ignoreCase);
+  LONG found = TextInFile(extracted, ignoreCase);
+  // The copy is needed for this one test only: kept, a large member or many
+  // of them would fill the disk in a single search.
+  DosForceDelete(extracted);
+  return found;
 }

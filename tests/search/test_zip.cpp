@@ -20,6 +20,7 @@
 #include "harness.h"
 #include "host_spawn.h"
 #include "os2/fixture.h"
+#include "search/instance_tempdir.h"
 #include "search/search_state.h"
 #include "search/zipextract.h"
 #include "settings/settings_store.h"
@@ -40,13 +41,23 @@ class ZipSearch : public LayerFixture {
     // The temporary directory lies on D:, which the searches do not walk, so
     // that extracted copies never show up as files.
     std::strcpy(ProgramLocationPath, "D:\\P\\");
-    std::strcpy(NameTempDir, "D:\\P\\DvxfndTmp");
-    MakeDir("d/P/DvxfndTmp");
+    MakeDir("d/P");
+    ASSERT_EQ(ClaimInstanceTempDir(nullptr), NO_ERROR);
+    std::strcpy(NameTempDir, InstanceTempDir());
+    tmp_ = "d/P/DvxfndTmp/I" + std::to_string(getpid()) + "/";
+    ASSERT_TRUE(Exists(tmp_));
     // Children start in C:\, so a command that went wrong would leave its
     // files inside the fixture tree where the tests look for them.
     ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
     ASSERT_EQ(DosSetCurrentDir("C:\\"), NO_ERROR);
   }
+
+  void TearDown() override {
+    ReleaseInstanceTempDir();
+    LayerFixture::TearDown();
+  }
+
+  std::string tmp_;  // the own temporary directory, host-relative, with '/'
 
   // Zips files below src/ (names relative to it) into the host archive rel.
   void Zip(const std::string& rel, const std::vector<std::string>& names) {
@@ -91,7 +102,7 @@ class ZipSearch : public LayerFixture {
   // not Tmp: the listing files.
   std::vector<std::string> ListingFiles() {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(Host("d/P/DvxfndTmp")))
+    for (const auto& e : fs::directory_iterator(Host(tmp_)))
       if (e.is_regular_file() && e.path().filename().string().rfind("TTmp", 0) == 0)
         out.push_back(e.path().filename().string());
     return out;
@@ -188,7 +199,8 @@ TEST_F(ZipSearch, OnlyArchivesAtTheRootAndBelow) {
 }
 
 // A text search extracts the member below the archive's own directory and
-// searches the copy; members without the text are not hits.
+// searches the copy, which goes as soon as it has been searched; members
+// without the text are not hits.
 TEST_F(ZipSearch, TextSearchInsideMembers) {
   MakeFile("src/docs/a.txt", "a line with the Needle in it");
   MakeFile("src/b.txt", "nothing here");
@@ -198,8 +210,9 @@ TEST_F(ZipSearch, TextSearchInsideMembers) {
   EXPECT_EQ(Sorted(run), (Names{"C:\\t.zip\\docs\\a.txt\tz "}));
   CHAR dirName[TMPDIRNAME_SIZE] = "C:\\t.zip";
   CreateTmpDirName(dirName);
-  EXPECT_EQ(ReadFile("d/P/DvxfndTmp/" + std::string(dirName) + "/docs/a.txt"),
-            "a line with the Needle in it");
+  EXPECT_TRUE(Exists(tmp_ + dirName + "/docs")) << "extracted below the archive's directory";
+  EXPECT_FALSE(Exists(tmp_ + dirName + "/docs/a.txt"));
+  EXPECT_FALSE(Exists(tmp_ + dirName + "/b.txt"));
 
   run = Search("*.txt");  // with regard to case
   EXPECT_TRUE(run.hits.empty()) << ::testing::PrintToString(Sorted(run));
@@ -246,7 +259,8 @@ TEST_F(ZipSearch, WarningsAndErrors) {
 // Names that carry the command processor's special characters reach unzip
 // as they are: the members are found and searched, and no command runs that
 // the line did not ask for. A member that climbs out with ".." or an
-// absolute name is extracted below the archive's directory only.
+// absolute name is extracted below the archive's directory only (and the
+// copies are gone afterwards: nothing is left anywhere else).
 TEST_F(ZipSearch, HostileArchiveAndMemberNames) {
   const std::string archive = "q\"&echo x>y %PATH% ^(x.zip";
   const std::string member = "m\"&echo bad>z %CD% ^.txt";
@@ -263,13 +277,8 @@ TEST_F(ZipSearch, HostileArchiveAndMemberNames) {
   const std::string prefix = "C:\\H\\" + archive + "\\";
   EXPECT_EQ(Sorted(run), (Names{prefix + "..\\evil.txt\tz ", prefix + "\\abs.txt\tz ",
                                 prefix + member + "\tz "}));
-  std::string full = "C:\\H\\" + archive;
-  std::vector<CHAR> buf(full.begin(), full.end());
-  buf.resize(std::max<size_t>(buf.size() + 1, TMPDIRNAME_SIZE), '\0');  // path in, name out
-  CreateTmpDirName(buf.data());
-  const std::string tmp = std::string("d/P/DvxfndTmp/") + buf.data() + "/";
   EXPECT_EQ(FilesOnDrives(),
-            (Names{"c/H/" + archive, tmp + "abs.txt", tmp + "evil.txt", tmp + member}));
+            (Names{"c/H/" + archive, "d/P/DvxfndTmp/I" + std::to_string(getpid()) + ".LCK"}));
 }
 
 // unzip's 255 means "try again": the listing runs once more. A warning in

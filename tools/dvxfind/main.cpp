@@ -12,6 +12,7 @@
 #include "options.h"
 #include "receiver.h"
 #include "request.h"
+#include "search/instance_tempdir.h"
 #include "search/largefile.h"
 #include "search/search_state.h"
 #include "settings/lang_state.h"
@@ -45,8 +46,10 @@ void FillSearchValues(const DvxOptions& opt, SearchCriteria& crit) {
   std::snprintf(EAName, sizeof EAName, "%s", opt.eaName.c_str());        // length checked
 }
 
-// Archive listings and extracted members go to DvxfndTmp beside the
-// program, as in Delvix; NameTempDir starts out as that directory.
+// Archive listings and extracted members go to the tool's own temporary
+// directory (DvxfndTmp\I<process id>), which it removes when it ends.
+// Directories of programs that no longer run are removed unless they hold
+// an archive under edit, which Delvix's own start-up moves home.
 void SetUpTemporaryDirectory() {
   CHAR self[CCHMAXPATH];
   if (DosQueryModuleName(0, sizeof self, self) != NO_ERROR) return;
@@ -54,13 +57,11 @@ void SetUpTemporaryDirectory() {
   if (!slash) return;
   slash[1] = '\0';
   std::snprintf(ProgramLocationPath, sizeof ProgramLocationPath, "%s", self);
-  // Too deep a directory leaves the temporary directory unset: archives
-  // then report that their listing cannot be opened.
-  if (std::snprintf(NameTempDir, sizeof NameTempDir, "%sDvxfndTmp", self) >=
-      static_cast<int>(sizeof NameTempDir))
-    NameTempDir[0] = '\0';
-  else
-    DosCreateDir(NameTempDir, nullptr);  // fails harmlessly when it exists
+  // Without a directory of its own NameTempDir stays unset: archives then
+  // report that their listing cannot be opened.
+  NameTempDir[0] = '\0';
+  if (ClaimInstanceTempDir(nullptr) == NO_ERROR)
+    std::snprintf(NameTempDir, sizeof NameTempDir, "%s", InstanceTempDir());  // < CCHMAXPATH
 }
 
 // Texts come from the language module named by the first two letters of
@@ -135,7 +136,10 @@ int main(int argc, char** argv) {
   SearchCriteria crit;
   FillSearchValues(opt, crit);
 
+  // Both stop the search the same way, so that the temporary directory is
+  // removed below before the tool ends.
   std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
   DvxFormat format = opt.longFormat ? DvxFormat::Long
                      : opt.host     ? DvxFormat::HostPath
                                     : DvxFormat::Os2Path;
@@ -143,7 +147,9 @@ int main(int argc, char** argv) {
   if (hits < 0) std::fprintf(stderr, "dvxfind: cannot create the receiver window\n");
   std::fflush(stdout);
   std::fflush(stderr);
+  ReleaseInstanceTempDir();
   // The search threads may still be in their closing sleep (or abandoned
   // after Ctrl-C): end the process without tearing down what they use.
-  std::_Exit(hits < 0 ? kUsage : hits > 0 ? kFound : kNothing);
+  // An internal error means hits may be missing: never reported as success.
+  std::_Exit(hits < 0 || SearchFailed() ? kUsage : hits > 0 ? kFound : kNothing);
 }

@@ -14,6 +14,7 @@
 namespace {
 
 volatile std::sig_atomic_t StopRequested = 0;
+bool InternalError = false;  // a worker ended with an internal error
 
 struct ReceiverState {
   HAB hab = 0;
@@ -116,6 +117,7 @@ MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       // The worker that posted it has ended: report and stop the search.
       std::fflush(stdout);
       std::fprintf(stderr, "dvxfind: internal error %li\n", static_cast<long>(LONGFROMMP(mp1)));
+      InternalError = true;
       CancelFlag = 1;
       ForceStop(hwnd);
       return 0;
@@ -152,6 +154,8 @@ MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }  // namespace
 
 void RequestStop() { StopRequested = 1; }
+
+bool SearchFailed() { return InternalError; }
 
 LONG RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFormat format) {
   R = ReceiverState{};
