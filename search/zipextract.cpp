@@ -33,19 +33,40 @@ void CreateTmpDirName(PSZ text) {
                 d[15]);
 }
 
-APIRET ExtractZipFile(PCSZ archivePath, PCSZ memberPath, PSZ dirName) {
+namespace {
+
+// The extraction's command line; the directory name goes to dirName.
+std::string ExtractionTail(PCSZ archivePath, PCSZ memberPath, PSZ dirName) {
   CHAR name[CCHMAXPATH];
   std::snprintf(name, sizeof name, "%s", archivePath);  // CCHMAXPATH holds every path
   CreateTmpDirName(name);
   std::memcpy(dirName, name, TMPDIRNAME_SIZE);
+  const std::string target = TempDirPrefix() + name;
+  return CmdQuote(szUnZipPath) + " -d " + CmdQuote(target) + " " + CmdQuote(archivePath) + " " +
+         CmdQuote(memberPath);
+}
+
+}  // namespace
+
+APIRET ExtractZipFile(PCSZ archivePath, PCSZ memberPath, PSZ dirName) {
   try {
-    const std::string target = TempDirPrefix() + name;
-    const std::string tail = CmdQuote(szUnZipPath) + " -d " + CmdQuote(target) + " " +
-                             CmdQuote(archivePath) + " " + CmdQuote(memberPath);
     RESULTCODES res{};
-    return RunCmd(tail, EXEC_SYNC, &res);
+    return RunCmd(ExtractionTail(archivePath, memberPath, dirName), EXEC_SYNC, &res);
   } catch (const std::bad_alloc&) {
     return ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+BOOL ExtractZipMember(PCSZ archivePath, PCSZ memberPath, PSZ dirName, APIRET* startRc,
+                      ULONG* unzipCode) {
+  *unzipCode = 0;
+  try {
+    if (RunCmdUntilCancel(ExtractionTail(archivePath, memberPath, dirName), startRc, unzipCode))
+      return TRUE;
+    return *startRc != NO_ERROR;  // not started: no cancel
+  } catch (const std::bad_alloc&) {
+    *startRc = ERROR_NOT_ENOUGH_MEMORY;
+    return TRUE;
   }
 }
 

@@ -300,46 +300,89 @@ TEST_F(ZipSearch, TryAgainAndAWarningBeforeLaterEntries) {
   EXPECT_TRUE(ListingFiles().empty()) << ::testing::PrintToString(ListingFiles());
 }
 
-// A stop while unzip still runs ends the command processor and everything
-// it started, and removes the listing file.
+// A stop while unzip still runs, listing the archive or extracting a member
+// for the text test, ends the command processor and everything it started
+// and removes the listing file.
 TEST_F(ZipSearch, CancelEndsTheUnzipTreeAndRemovesTheListing) {
-  MakeFile("c/big.zip", "not looked at");
+  MakeFile("c/big.zip", "listed by the stand-in below");
   const std::string pidFile = Host("unzip.pid");
-  MakeFile("c/BIN/slowunzip", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 60\n");
-  SetModeBits("c/BIN/slowunzip", 0755);
-  std::strcpy(szUnZipPath, "C:\\BIN\\slowunzip");
-
-  std::atomic<bool> started{false};
-  std::thread stopper([&] {
-    for (int i = 0; i < 1000 && !started; ++i) {
-      std::ifstream in(pidFile);
-      int pid = 0;
-      if (in >> pid && pid > 0) started = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    CancelFlag = 1;  // the Stop button
-  });
-  SearchRun run = Search("*");
-  stopper.join();
-  ASSERT_TRUE(started) << "the slow unzip never ran";
-  EXPECT_TRUE(run.hits.empty());
-
-  std::ifstream in(pidFile);
-  pid_t pid = 0;
-  ASSERT_TRUE(in >> pid);
-  // The signal is on its way once the search is back; the process is gone
-  // (or a zombie nobody reaps) soon after.
-  auto alive = [&] {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+  const std::string entry = "-rw-a--  3.0 unx           5 tx        5 defN 22-Dec-26 03:28 ";
+  MakeFile("listing", "Archive:  C:\\big.zip\r\n" + entry + "m.txt\r\n1 file\r\n");
+  const std::string slow = "echo $$ > '" + pidFile + "'\nexec sleep 60\n";
+  struct {
+    const char* stage;
+    std::string script;
+  } cases[] = {
+      {"listing", "#!/bin/sh\n" + slow},
+      {"extraction",
+       "#!/bin/sh\nif [ \"$1\" = -Z ]; then cat '" + Host("listing") + "'; exit 0; fi\n" + slow},
   };
-  for (int i = 0; i < 500 && alive(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(alive()) << "unzip " << pid << " still runs";
-  if (alive()) kill(pid, SIGKILL);
-  EXPECT_TRUE(ListingFiles().empty()) << ::testing::PrintToString(ListingFiles());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    fs::remove(pidFile);
+    MakeFile("c/BIN/slowunzip", c.script);
+    SetModeBits("c/BIN/slowunzip", 0755);
+    std::strcpy(szUnZipPath, "C:\\BIN\\slowunzip");
+    std::strcpy(SearchText, "word");
+
+    std::atomic<bool> started{false};
+    std::thread stopper([&] {
+      for (int i = 0; i < 1000 && !started; ++i) {
+        std::ifstream in(pidFile);
+        int pid = 0;
+        if (in >> pid && pid > 0) started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      CancelFlag = 1;  // the Stop button
+    });
+    SearchRun run = Search("*");
+    stopper.join();
+    SearchText[0] = '\0';
+    ASSERT_TRUE(started) << "the slow unzip never ran";
+    EXPECT_TRUE(run.hits.empty());
+
+    std::ifstream in(pidFile);
+    pid_t pid = 0;
+    ASSERT_TRUE(in >> pid);
+    // The signal is on its way once the search is back; the process is gone
+    // (or a zombie nobody reaps) soon after.
+    auto alive = [&] {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      size_t close = text.rfind(')');
+      return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+    };
+    for (int i = 0; i < 500 && alive(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(alive()) << "unzip " << pid << " still runs";
+    if (alive()) kill(pid, SIGKILL);
+    EXPECT_TRUE(ListingFiles().empty()) << ::testing::PrintToString(ListingFiles());
+  }
+}
+
+// An encrypted member is listed and found by name; a text search skips it
+// with one warning for the archive (never a password prompt) and still
+// searches the other members.
+TEST_F(ZipSearch, EncryptedMembersAreListedAndSkippedForText) {
+  MakeFile("src/s1.txt", "needle one");
+  MakeFile("src/s2.txt", "needle two");
+  MakeFile("src/open.txt", "needle open");
+  hostspawn::Options o;
+  o.cwd = Host("src");
+  hostspawn::Captured made;
+  ASSERT_TRUE(hostspawn::RunCaptured({"/bin/sh", "-c",
+                                      "zip -q -P pw ../c/e.zip s1.txt s2.txt && "
+                                      "zip -q ../c/e.zip open.txt"},
+                                     o, made));
+  ASSERT_EQ(made.code, 0) << made.err;
+  SearchRun run = Search("*.txt");
+  EXPECT_EQ(Sorted(run),
+            (Names{"C:\\e.zip\\open.txt\tz ", "C:\\e.zip\\s1.txt\tz ", "C:\\e.zip\\s2.txt\tz "}));
+  std::strcpy(SearchText, "needle");
+  run = Search("*.txt");
+  SearchText[0] = '\0';
+  EXPECT_EQ(Sorted(run), (Names{"C:\\e.zip\\open.txt\tz "}));
+  EXPECT_EQ(run.questions, Names{"Warning:  skipping: s1.txt  encrypted\r\n'C:\\e.zip'"});
 }
 
 }  // namespace

@@ -150,6 +150,6 @@ int main(int argc, char** argv) {
   ReleaseInstanceTempDir();
   // The search threads may still be in their closing sleep (or abandoned
   // after Ctrl-C): end the process without tearing down what they use.
-  // An internal error means hits may be missing: never reported as success.
+  // After an error hits may be missing: never reported as success.
   std::_Exit(hits < 0 || SearchFailed() ? kUsage : hits > 0 ? kFound : kNothing);
 }

@@ -28,7 +28,8 @@ const char kDvxfindHelp[] =
     "  --host               print host paths\n"
     "  --long               print date, time, exact size and path as the export writes them\n"
     "  --help               print this text\n"
-    "Exit code: 0 when something was found, 1 when nothing, 2 on a usage or start error.\n";
+    "Exit code: 0 when something was found, 1 when nothing, 2 on a usage or start error\n"
+    "or when an error kept something from being searched.\n";
 
 namespace {
 

@@ -16,5 +16,6 @@
 LONG RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFormat format);
 // Asks the running search to stop (safe to call from a signal handler).
 void RequestStop();
-// True when a worker ended with an internal error: the hits may be incomplete.
+// True when an error (a failed archive, an internal error) was reported: the
+// hits may be incomplete.
 bool SearchFailed();
