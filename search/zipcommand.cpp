@@ -9,7 +9,11 @@
 
 namespace {
 
-constexpr ULONG kQuickPolls = 10;
+// Most runs end within a few milliseconds: the first polls follow closely,
+// later ones still notice a cancel within 100 ms.
+constexpr ULONG kFirstPolls = 20;
+constexpr ULONG kFirstPollMs = 1;
+constexpr ULONG kQuickPolls = 30;
 constexpr ULONG kQuickPollMs = 10;
 constexpr ULONG kPollMs = 100;
 
@@ -88,7 +92,7 @@ BOOL RunCmdUntilCancel(const std::string& tail, APIRET* startRc, ULONG* code) {
       Forget(pid);
       return FALSE;
     }
-    DosSleep(polls < kQuickPolls ? kQuickPollMs : kPollMs);
+    DosSleep(polls < kFirstPolls ? kFirstPollMs : polls < kQuickPolls ? kQuickPollMs : kPollMs);
   }
 }
 

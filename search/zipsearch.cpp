@@ -17,6 +17,7 @@
 #include "search/search_state.h"
 #include "search/search_threads.h"
 #include "search/textsearch.h"
+#include "search/unzip_module.h"
 #include "search/zipcommand.h"
 #include "search/zipextract.h"
 #include "search/ziplisting.h"
@@ -218,7 +219,9 @@ LONG LookInZip(PCSZ name, PCSZ pattern, const SearchCriteria* crit, HWND hwnd, P
   for (;;) {
     APIRET startRc = NO_ERROR;
     ULONG code = 0;
-    if (!RunCmdUntilCancel(tail, &startRc, &code)) {
+    if (UnzipRunsInProcess()) {
+      code = UnzipListingInProcess(archivePath, listingFile);
+    } else if (!RunCmdUntilCancel(tail, &startRc, &code)) {
       if (startRc != NO_ERROR) EndWithFatalCode(hwnd, kFatalNoCommandProcessor);
       DosDelete(listingFile);  // cancelled: the unzip tree has been ended
       return 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@ constexpr int kSevereError = 3;
 constexpr int kNotFound = 9;
 constexpr int kNothingMatched = 11;
 constexpr int kDiskFull = 50;
+constexpr int kCancelled = 80;
 constexpr int kBadPassword = 82;
 constexpr size_t kBlock = 1 << 16;
 
@@ -84,10 +86,12 @@ bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT || error ==
 
 // Copies the entry's data to out; its result code (0 when every byte of the
 // entry arrived and was written).
-int CopyData(zip_file_t* in, int out, const ziparchive::Entry& entry, const std::string& display) {
+int CopyData(zip_file_t* in, int out, const ziparchive::Entry& entry, const std::string& display,
+             const volatile int32_t* cancel) {
   std::vector<char> block(kBlock);
   uint64_t total = 0;
   for (;;) {
+    if (cancel && *cancel) return kCancelled;
     zip_int64_t got = zip_fread(in, block.data(), block.size());
     if (got < 0) {
       programs::Complain(kProgram, display + ": " + zip_file_strerror(in));
@@ -115,7 +119,7 @@ int CopyData(zip_file_t* in, int out, const ziparchive::Entry& entry, const std:
 }
 
 int ExtractEntry(zip_t* za, const std::string& hostDir, const ziparchive::Entry& entry,
-                 const std::string& password) {
+                 const std::string& password, const volatile int32_t* cancel) {
   std::string display = ziparchive::DisplayName(entry.storedName);
   std::vector<std::string> parts = SafeComponents(display);
   if (parts.empty()) return 0;
@@ -160,7 +164,9 @@ int ExtractEntry(zip_t* za, const std::string& hostDir, const ziparchive::Entry&
   }
 
   const std::string& name = parts.back();
-  std::string temp = ".unzip-part-" + std::to_string(getpid());
+  // Unique in the process too: extractions may run on several threads.
+  static std::atomic<unsigned> serial{0};
+  std::string temp = ".unzip-part-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
   unlinkat(dir.get(), temp.c_str(), 0);
   Fd out(
       openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
@@ -168,7 +174,7 @@ int ExtractEntry(zip_t* za, const std::string& hostDir, const ziparchive::Entry&
     programs::Complain(kProgram, "cannot create " + display + ": " + std::strerror(errno));
     return DiskFull(errno) ? kDiskFull : kSevereError;
   }
-  int code = CopyData(in.get(), out.get(), entry, display);
+  int code = CopyData(in.get(), out.get(), entry, display, cancel);
   if (code == 0) {
     uint32_t mode = entry.externalAttributes >> 16;
     if ((entry.host == ziparchive::kHostUnix || entry.host == ziparchive::kHostMacOsX) && mode)
@@ -238,7 +244,8 @@ int Extract(const Request& r) {
   }
   bool passwordFailed = false;
   for (const ziparchive::Entry* e : chosen) {
-    int code = ExtractEntry(zip.get(), hostDir, *e, r.password);
+    if (r.cancel && *r.cancel) return kCancelled;
+    int code = ExtractEntry(zip.get(), hostDir, *e, r.password, r.cancel);
     if (code == kBadPassword)
       passwordFailed = true;
     else

@@ -9,6 +9,7 @@
 // message, never asked for.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,18 @@ struct Request {
   std::string directory;             // OS/2 path; empty: the current directory
   std::vector<std::string> members;  // empty: every entry
   std::string password;              // -P, empty when not given
+  // Polled between blocks of data: nonzero ends the extraction (result 80,
+  // the temporary file removed). For callers in a process of their own.
+  const volatile int32_t* cancel = nullptr;
 };
+
+// The long listing of unzip -Z -l (unzip_listing.h) into listing; unzip's
+// result code (0, 1 with the warning, 3, 9).
+int List(const std::string& archive, std::string& listing);
 
 // Returns unzip's result code: 0 success, 1 warnings, 3 a severe error (such
 // as a refused path), 9 no archive, 11 a member not found, 50 the disk is
-// full, 82 only encrypted members that could not be decrypted.
+// full, 80 cancelled, 82 only encrypted members that could not be decrypted.
 int Extract(const Request& request);
 
 }  // namespace unzipadapter

@@ -15,47 +15,18 @@
 
 #include "program_support.h"
 #include "unzip_extract.h"
-#include "unzip_listing.h"
-#include "zip_directory.h"
 
 namespace {
 
 constexpr const char* kProgram = "unzip";
-constexpr int kWarning = 1;
 constexpr int kSevereError = 3;
-constexpr int kNoArchive = 9;
 constexpr int kBadOptions = 10;
 
 void WriteOut(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 int List(const std::string& archive) {
-  std::string host, error;
-  ziparchive::Archive zip;
-  if (programs::HostPathExisting(archive, host) != NO_ERROR ||
-      !ziparchive::Open(host, ZIP_RDONLY, zip, error)) {
-    std::fprintf(stderr, "zipinfo:  cannot find or open %s%s%s.\n", archive.c_str(),
-                 error.empty() ? "" : ": ", error.c_str());
-    return kNoArchive;
-  }
-  std::vector<ziparchive::Entry> entries;
-  if (!ziparchive::ReadDirectory(zip, entries, error)) {
-    programs::Complain(kProgram, archive + ": " + error);
-    return kSevereError;
-  }
-  struct stat st {};
-  stat(host.c_str(), &st);
-  std::string listing =
-      ziparchive::ListingHeader(archive, static_cast<uint64_t>(st.st_size), entries.size());
-  for (const auto& e : entries) listing += ziparchive::ListingLine(e);
-  int code = 0;
-  if (zip.prefix) {
-    // As unzip words it, with the archive's OS/2 path.
-    listing +=
-        "warning [" + archive + "]:  " + std::to_string(zip.prefix) +
-        " extra bytes at beginning or within zipfile\r\n  (attempting to process anyway)\r\n";
-    code = kWarning;
-  }
-  listing += ziparchive::ListingSummary(entries);
+  std::string listing;
+  int code = unzipadapter::List(archive, listing);
   WriteOut(listing);
   return code;
 }

@@ -3,6 +3,7 @@
 // receiver that plays the search dialog's part.
 #include <gtest/gtest.h>
 #include <os2.h>
+#include <os2layer.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,7 +261,9 @@ TEST_F(ZipSearch, WarningsAndErrors) {
 // as they are: the members are found and searched, and no command runs that
 // the line did not ask for. A member that climbs out with ".." or an
 // absolute name is extracted below the archive's directory only (and the
-// copies are gone afterwards: nothing is left anywhere else).
+// copies are gone afterwards: nothing is left anywhere else). Both ways of
+// running unzip: the layer's module in process, and unzip.exe named by a
+// path, which runs through the command processor.
 TEST_F(ZipSearch, HostileArchiveAndMemberNames) {
   const std::string archive = "q\"&echo x>y %PATH% ^(x.zip";
   const std::string member = "m\"&echo bad>z %CD% ^.txt";
@@ -271,14 +274,20 @@ TEST_F(ZipSearch, HostileArchiveAndMemberNames) {
   RenameStored("c/H/" + archive, "ab/evil.txt", "../evil.txt");
   RenameStored("c/H/" + archive, "xabs.txt", "/abs.txt");
 
-  std::strcpy(SearchText, "secret");
-  SearchRun run = Search("*.txt");
-  SearchText[0] = '\0';
-  const std::string prefix = "C:\\H\\" + archive + "\\";
-  EXPECT_EQ(Sorted(run), (Names{prefix + "..\\evil.txt\tz ", prefix + "\\abs.txt\tz ",
-                                prefix + member + "\tz "}));
-  EXPECT_EQ(FilesOnDrives(),
-            (Names{"c/H/" + archive, "d/P/DvxfndTmp/I" + std::to_string(getpid()) + ".LCK"}));
+  std::string unzipByPath;
+  ASSERT_EQ(os2layer::Os2PathFromHost(DELVIX_DIST_DIR "/unzip.exe", unzipByPath), NO_ERROR);
+  for (const std::string& unzip : {std::string("unzip.exe"), unzipByPath}) {
+    SCOPED_TRACE(unzip);
+    std::snprintf(szUnZipPath, sizeof szUnZipPath, "%s", unzip.c_str());
+    std::strcpy(SearchText, "secret");
+    SearchRun run = Search("*.txt");
+    SearchText[0] = '\0';
+    const std::string prefix = "C:\\H\\" + archive + "\\";
+    EXPECT_EQ(Sorted(run), (Names{prefix + "..\\evil.txt\tz ", prefix + "\\abs.txt\tz ",
+                                  prefix + member + "\tz "}));
+    EXPECT_EQ(FilesOnDrives(),
+              (Names{"c/H/" + archive, "d/P/DvxfndTmp/I" + std::to_string(getpid()) + ".LCK"}));
+  }
 }
 
 // unzip's 255 means "try again": the listing runs once more. A warning in
