@@ -307,18 +307,22 @@ TEST_F(Dvxfind, EachRunOwnsItsTemporaryDirectory) {
       MakeDir("run" + std::to_string(i));
       runs.emplace_back(SpawnTo(args, dir), dir);
     }
+    std::vector<Lines> found;
     for (auto& [pid, dir] : runs) {
       int status = 0;
       waitpid(pid, &status, 0);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir + "/err");
       EXPECT_EQ(Slurp(dir + "/err"), "");
       std::istringstream s(Slurp(dir + "/out"));
-      size_t lines = 0;
-      for (std::string l; std::getline(s, l);) ++lines;
-      EXPECT_EQ(lines, 24u) << "two needles in each of twelve archives";
+      Lines lines;
+      for (std::string l; std::getline(s, l);) lines.push_back(l);
+      std::sort(lines.begin(), lines.end());
+      EXPECT_EQ(lines.size(), 24u) << "two needles in each of twelve archives";
+      found.push_back(lines);
       EXPECT_FALSE(fs::exists(own(pid)));
       EXPECT_FALSE(fs::exists(own(pid) + ".LCK"));
     }
+    EXPECT_EQ(found[0], found[1]) << "both runs find the same members";
   }
 
   // A slow run: its directory stays while another run starts and ends.
