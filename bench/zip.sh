@@ -76,18 +76,19 @@ paired() {
     "$(echo "$sorted" | head -1)" "$(echo "$sorted" | tail -1)")
 }
 
+# report WHAT LABEL_A LABEL_B: prints the last paired comparison and notes a
+# missed goal in status.
 status=0
-paired dvx_names loop_names
-printf 'dvxfind --only-zip Z:\\*:          %s s\n' "$(seconds "${PAIRED[0]}")"
-printf 'loop of unzip -Z1:                %s s\n' "$(seconds "${PAIRED[1]}")"
-printf 'ratio archive names / loop:       %s (spread %s..%s, goal %s)\n' "${PAIRED[2]}" "${PAIRED[3]}" \
-  "${PAIRED[4]}" "$goal"
-if over "${PAIRED[2]}" "$goal"; then echo "MISSED: archive name search costs more than $goal x the loop" >&2; status=1; fi
+report() {
+  printf '%-34s%s s\n' "$2:" "$(seconds "${PAIRED[0]}")"
+  printf '%-34s%s s\n' "$3:" "$(seconds "${PAIRED[1]}")"
+  printf '%-34s%s (spread %s..%s, goal %s)\n' "ratio $1 / loop:" "${PAIRED[2]}" "${PAIRED[3]}" \
+    "${PAIRED[4]}" "$goal"
+  if over "${PAIRED[2]}" "$goal"; then echo "MISSED: $1 search costs more than $goal x the loop" >&2; status=1; fi
+}
 
+paired dvx_names loop_names
+report "archive names" "dvxfind --only-zip Z:\\*" "loop of unzip -Z1"
 paired dvx_text loop_text
-printf 'dvxfind --only-zip -t ZIPNEEDLE:  %s s\n' "$(seconds "${PAIRED[0]}")"
-printf 'loop of unzip -p | grep -q:       %s s\n' "$(seconds "${PAIRED[1]}")"
-printf 'ratio archive text / loop:        %s (spread %s..%s, goal %s)\n' "${PAIRED[2]}" "${PAIRED[3]}" \
-  "${PAIRED[4]}" "$goal"
-if over "${PAIRED[2]}" "$goal"; then echo "MISSED: archive text search costs more than $goal x the loop" >&2; status=1; fi
+report "archive text" "dvxfind --only-zip -t ZIPNEEDLE" "loop of unzip -p | grep -q"
 exit $status

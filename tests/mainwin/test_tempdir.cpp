@@ -94,6 +94,12 @@ TEST_F(TempDirTest, TidyupNeverDeletesOutsideItsDirectory) {
   EXPECT_EQ(ReadFile("c/KEEP/inner/deep.txt"), "mine too");
   EXPECT_EQ(ReadFile("c/DELVIX/other.txt"), "beside the directory");
   EXPECT_FALSE(Exists(tmp_ + "gone.txt"));
+
+  // Nor does the removal of the whole directory at the end.
+  fs::create_directory_symlink(Host("c/KEEP"), Host(tmp_ + "linkdir2"));
+  ReleaseInstanceTempDir();
+  EXPECT_EQ(ReadFile("c/KEEP/keep.txt"), "mine");
+  EXPECT_EQ(ReadFile("c/KEEP/inner/deep.txt"), "mine too");
 }
 
 TEST_F(TempDirTest, AnArchiveThatCannotGoBackStaysWithItsDirectory) {
