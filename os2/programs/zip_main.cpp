@@ -115,7 +115,6 @@ int ChangeMembers(char mode, const std::string& archive, const std::vector<std::
     return kNoArchive;
   }
   zip_t* za = zip.get();
-  int worst = 0;
   bool changed = false;
   for (const std::string& name : names) {
     const std::string key = ziparchive::DisplayName(name);
@@ -166,7 +165,7 @@ int ChangeMembers(char mode, const std::string& archive, const std::vector<std::
     zip_discard(commit);  // the old archive stays as it was
     return kWriteFailed;
   }
-  return worst;
+  return 0;
 }
 
 int RunHostZip(const std::vector<std::string>& args) {

@@ -238,6 +238,14 @@ TEST_F(ArchiveAdapters, MemberNamesAreNeverOptions) {
   EXPECT_EQ(MemberData(Host("c/W/d.zip"), "[-]rf.txt"), "new");
   EXPECT_EQ(layertest::Cmd("zip.exe -d \"C:\\W\\d.zip\" \"-rf.txt\""), 0);
   EXPECT_EQ(Members(Host("c/W/d.zip")), (std::vector<std::string>{"keep.txt"}));
+
+  // -u adds a file that is no member yet, whatever its name begins with.
+  MakeFile("c/E/-new.txt", "added");
+  ASSERT_EQ(DosSetCurrentDir("C:\\E"), NO_ERROR);
+  EXPECT_EQ(layertest::Cmd("zip.exe -u \"C:\\W\\d.zip\" \"-new.txt\""), 0);
+  ASSERT_EQ(DosSetCurrentDir("C:\\"), NO_ERROR);
+  EXPECT_EQ(Members(Host("c/W/d.zip")), (std::vector<std::string>{"keep.txt", "-new.txt"}));
+  EXPECT_EQ(MemberData(Host("c/W/d.zip"), "[-]new.txt"), "added");
 }
 
 // A full disk: extraction and zip -d fail with a non-zero code and leave
