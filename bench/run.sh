@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmarks: the directory walk through the layer against find, the
-# search engine against find, grep and rg (bench/search.sh), the search
-# dialog against dvxfind (bench/gui.sh), and the list box.
+# search engine against find, grep and rg (bench/search.sh), archive search
+# against a loop of unzip (bench/zip.sh), the search dialog against dvxfind
+# (bench/gui.sh), and the list box.
 #
 #   bench/run.sh RELEASE_BUILD_DIR DIST_DIR
 #
@@ -42,6 +43,9 @@ fi
 
 # The search engine against find, grep and rg on the same tree.
 "$(dirname "$0")/search.sh" "$build" "$dist" || status=1
+
+# Archive search against a shell loop of unzip over the same archives.
+"$(dirname "$0")/zip.sh" "$build" "$dist" || status=1
 
 # The search dialog against dvxfind on the same search.
 "$(dirname "$0")/gui.sh" "$build" "$dist" || status=1

@@ -14,9 +14,10 @@ constexpr char kScript[] = "@echo off\r\n%1\r\ncd %2\r\n";
 PSZ GetCmdFileName() {
   // A program directory too long for the script's path gives no path at
   // all rather than a cut one that names another file.
-  int length = std::snprintf(CmdFileName, sizeof CmdFileName, "%s%s\\SPCHDIR.CMD",
-                             ProgramLocationPath, kTempDirName);
-  if (length < 0 || static_cast<size_t>(length) >= sizeof CmdFileName) CmdFileName[0] = '\0';
+  PCSZ own = InstanceTempDir();
+  int length = std::snprintf(CmdFileName, sizeof CmdFileName, "%s\\SPCHDIR.CMD", own);
+  if (own[0] == '\0' || length < 0 || static_cast<size_t>(length) >= sizeof CmdFileName)
+    CmdFileName[0] = '\0';
   return CmdFileName;
 }
 

@@ -109,6 +109,7 @@ int DelvixMain(int argc, char** argv) {
   }
   Step(13, "mutex");
 
+  ClaimTempDir();
   Tidyup();
   ListEnvironmentPathNames(hwndDlg);
   CreateCdirCmdFile();
@@ -131,6 +132,7 @@ int DelvixMain(int argc, char** argv) {
   Writeini();
   Step(19, "writeini");
   Tidyup();
+  ReleaseInstanceTempDir();
   Step(20, "tidyup");
   DosCloseMutexSem(hmtx);
   EndObjectWindowThreads();

@@ -18,6 +18,7 @@
 #include "search/search_state.h"
 #include "search/search_threads.h"
 #include "search/watchdog.h"
+#include "search/zipcommand.h"
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
 #include "settings/msgbox.h"
@@ -67,6 +68,7 @@ void ForceStop(HWND hwnd) {
       SearchThreadIds[i + 1] = 0;
     }
   }
+  EndRunningCommands();  // an archive listing or extraction of an ended thread
   WinStopTimer(hab, hwnd, TID_FORCESTOP);
   CompleteSearch(hwnd);
 }

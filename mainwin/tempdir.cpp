@@ -77,34 +77,52 @@ TempDirReportHooks TempDirReports = {NoticeMovedBack, ReportMoveBackFailed, Repo
 BOOL FixedTempDir(PSZ pszDir, ULONG cbDir) {
   // Refused rather than cut: a cut name could be another directory, which
   // the clean-up would then empty.
-  int length = std::snprintf(pszDir, cbDir, "%s%s", ProgramLocationPath, kTempDirName);
-  if (length < 0 || static_cast<ULONG>(length) >= cbDir) {
+  PCSZ own = InstanceTempDir();
+  int length = std::snprintf(pszDir, cbDir, "%s", own);
+  if (own[0] == '\0' || length < 0 || static_cast<ULONG>(length) >= cbDir) {
     if (cbDir) pszDir[0] = '\0';
     return FALSE;
   }
   return TRUE;
 }
 
+void ClaimTempDir() { ClaimInstanceTempDir(RecoverStaleTempDir); }
+
 void CreateTempDir(HWND hwndOwner) {
-  if (!FixedTempDir(NameTempDir, sizeof NameTempDir)) {
-    TempDirReports.tempDirFailed(hwndOwner, NameTempDir, ERROR_FILENAME_EXCED_RANGE);
+  APIRET rc = ClaimInstanceTempDir(RecoverStaleTempDir);
+  if (rc == NO_ERROR && !FixedTempDir(NameTempDir, sizeof NameTempDir))
+    rc = ERROR_FILENAME_EXCED_RANGE;
+  if (rc != NO_ERROR) {
+    std::snprintf(NameTempDir, sizeof NameTempDir, "%s", InstanceTempDir());  // only shown
+    TempDirReports.tempDirFailed(hwndOwner, NameTempDir, rc);
     return;
   }
   if (Exists(NameTempDir, kAllEntries | FILE_DIRECTORY)) return;
-  APIRET rc = DosCreateDir(NameTempDir, nullptr);
+  rc = DosCreateDir(NameTempDir, nullptr);
   if (rc != NO_ERROR) TempDirReports.tempDirFailed(hwndOwner, NameTempDir, rc);
 }
+
+namespace {
+
+// Empties a directory given by its full path, moving archives home first.
+LONG EmptyDirectory(PCSZ dir) {
+  // Only a full "X:\..." path names the directory; anything else is left
+  // alone rather than guessed at.
+  if (std::strlen(dir) < 4 || dir[1] != ':' || dir[2] != '\\') return -1;
+  CHAR path[CCHMAXPATH];
+  std::snprintf(path, sizeof path, "%s", dir + 3);  // shorter than dir
+  return deleterecursive(dir[0], "*.*", path, 0);
+}
+
+}  // namespace
 
 void Tidyup() {
   CHAR dir[CCHMAXPATH];
   if (!FixedTempDir(dir, sizeof dir)) return;
-  // Only a full "X:\..." path names the directory; anything else is left
-  // alone rather than guessed at.
-  if (std::strlen(dir) < 4 || dir[1] != ':' || dir[2] != '\\') return;
-  CHAR path[CCHMAXPATH];
-  std::snprintf(path, sizeof path, "%s", dir + 3);
-  deleterecursive(dir[0], "*.*", path, 0);
+  EmptyDirectory(dir);
 }
+
+BOOL RecoverStaleTempDir(PCSZ pszDir) { return EmptyDirectory(pszDir) == 0 ? TRUE : FALSE; }
 
 LONG deleterecursive(CHAR chDrive, PCSZ pszPattern, PSZ pszPath, ULONG depth) {
   const std::string dir = std::string(1, chDrive) + ":\\" + pszPath;

@@ -16,3 +16,16 @@ std::string CmdQuote(std::string_view text);
 // " /C " tail NUL NUL). execFlag is EXEC_SYNC or EXEC_ASYNCRESULT; for the
 // latter the process id is in res->codeTerminate.
 APIRET RunCmd(const std::string& tail, ULONG execFlag, PRESULTCODES res);
+
+// Starts "cmd.exe /C tail" asynchronously and waits for it, polling quickly
+// at first (most runs take milliseconds) and then every 100 ms. While it
+// runs, a cancel (CancelFlag) ends its whole process tree. Returns FALSE
+// when cancelled; else *code is the result (128 + N when signal N ended it,
+// the platform's code when the process was lost to us). *startRc is the
+// code of the start (then FALSE is returned as well).
+BOOL RunCmdUntilCancel(const std::string& tail, APIRET* startRc, ULONG* code);
+
+// Ends the process trees of every command still running through
+// RunCmdUntilCancel: for the forced end of search threads, which would
+// otherwise leave their children behind.
+void EndRunningCommands();

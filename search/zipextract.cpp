@@ -6,6 +6,8 @@
 #include <string>
 
 #include "search/md5.h"
+#include "search/search_state.h"
+#include "search/unzip_module.h"
 #include "search/zipcommand.h"
 #include "settings/settings_store.h"
 
@@ -33,19 +35,55 @@ void CreateTmpDirName(PSZ text) {
                 d[15]);
 }
 
-APIRET ExtractZipFile(PCSZ archivePath, PCSZ memberPath, PSZ dirName) {
+namespace {
+
+// The archive's extraction directory; its name goes to dirName.
+std::string ExtractionDir(PCSZ archivePath, PSZ dirName) {
   CHAR name[CCHMAXPATH];
   std::snprintf(name, sizeof name, "%s", archivePath);  // CCHMAXPATH holds every path
   CreateTmpDirName(name);
   std::memcpy(dirName, name, TMPDIRNAME_SIZE);
+  return TempDirPrefix() + name;
+}
+
+// The extraction's command line; the directory name goes to dirName.
+std::string ExtractionTail(PCSZ archivePath, PCSZ memberPath, PSZ dirName) {
+  return CmdQuote(szUnZipPath) + " -d " + CmdQuote(ExtractionDir(archivePath, dirName)) + " " +
+         CmdQuote(archivePath) + " " + CmdQuote(memberPath);
+}
+
+}  // namespace
+
+APIRET ExtractZipFile(PCSZ archivePath, PCSZ memberPath, PSZ dirName) {
   try {
-    const std::string target = TempDirPrefix() + name;
-    const std::string tail = CmdQuote(szUnZipPath) + " -d " + CmdQuote(target) + " " +
-                             CmdQuote(archivePath) + " " + CmdQuote(memberPath);
+    if (UnzipRunsInProcess()) {
+      UnzipExtractInProcess(ExtractionDir(archivePath, dirName).c_str(), archivePath, memberPath,
+                            FALSE);
+      return NO_ERROR;
+    }
     RESULTCODES res{};
-    return RunCmd(tail, EXEC_SYNC, &res);
+    return RunCmd(ExtractionTail(archivePath, memberPath, dirName), EXEC_SYNC, &res);
   } catch (const std::bad_alloc&) {
     return ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
+BOOL ExtractZipMember(PCSZ archivePath, PCSZ memberPath, PSZ dirName, APIRET* startRc,
+                      ULONG* unzipCode) {
+  *unzipCode = 0;
+  *startRc = NO_ERROR;
+  try {
+    if (UnzipRunsInProcess()) {
+      *unzipCode = UnzipExtractInProcess(ExtractionDir(archivePath, dirName).c_str(), archivePath,
+                                         memberPath, TRUE);
+      return CancelFlag ? FALSE : TRUE;
+    }
+    if (RunCmdUntilCancel(ExtractionTail(archivePath, memberPath, dirName), startRc, unzipCode))
+      return TRUE;
+    return *startRc != NO_ERROR;  // not started: no cancel
+  } catch (const std::bad_alloc&) {
+    *startRc = ERROR_NOT_ENOUGH_MEMORY;
+    return TRUE;
   }
 }
 

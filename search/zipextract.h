@@ -18,6 +18,12 @@ void CreateTmpDirName(PSZ text);
 // returns the code of starting the command processor, 0 when it ran.
 APIRET ExtractZipFile(PCSZ archivePath, PCSZ memberPath, PSZ dirName);
 
+// ExtractZipFile for the search threads: a cancel ends unzip at once
+// (FALSE). Otherwise TRUE with unzip's result in *unzipCode, or the code of
+// starting the command processor in *startRc (then *unzipCode is 0).
+BOOL ExtractZipMember(PCSZ archivePath, PCSZ memberPath, PSZ dirName, APIRET* startRc,
+                      ULONG* unzipCode);
+
 // The OS/2 path of an extracted member: NameTempDir\dirName\ and the member
 // path without the parts that could lead elsewhere (empty, "." and ".."
 // components and a drive or root prefix), the parts joined with "\". This is

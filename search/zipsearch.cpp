@@ -11,11 +11,13 @@
 #include <string>
 
 #include "search/fileopen.h"
+#include "search/instance_tempdir.h"
 #include "search/messages.h"
 #include "search/predicates.h"
 #include "search/search_state.h"
 #include "search/search_threads.h"
 #include "search/textsearch.h"
+#include "search/unzip_module.h"
 #include "search/zipcommand.h"
 #include "search/zipextract.h"
 #include "search/ziplisting.h"
@@ -31,13 +33,9 @@ constexpr ULONG kFatalDeleteAfterCancel = 18439;
 constexpr ULONG kFatalDeleteListing = 18587;
 
 constexpr ULONG kUnzipTryAgain = 255;  // unzip's "busy": run it once more
+constexpr ULONG kUnzipEncrypted = 82;  // only encrypted members, not decrypted
 constexpr ULONG kListingBlock = 512;
 constexpr ULONG kDeleteRetries = 4;
-// The first polls come quickly, as most listings take a few milliseconds;
-// after that a cancel is still noticed within 100 ms.
-constexpr ULONG kQuickPolls = 10;
-constexpr ULONG kQuickPollMs = 10;
-constexpr ULONG kPollMs = 100;
 
 // snprintf into a buffer of size bytes; false when the text would not fit.
 template <typename... Args>
@@ -84,31 +82,6 @@ struct ListingHandle {
   ~ListingHandle() { Close(); }
 };
 
-// Waits for the listing's command processor. FALSE when the search was
-// cancelled meanwhile: the whole process tree has then been ended.
-BOOL WaitForListing(PID pid, ULONG* code) {
-  for (ULONG polls = 0;; ++polls) {
-    RESULTCODES res{};
-    PID ended = 0;
-    APIRET rc = DosWaitChild(DCWA_PROCESS, DCWW_NOWAIT, &res, &ended, pid);
-    if (rc == NO_ERROR) {
-      // Ended by a signal: reported like the command processor reports it.
-      *code = res.codeTerminate == TC_EXIT ? res.codeResult : 128 + res.codeResult;
-      return TRUE;
-    }
-    if (rc != ERROR_CHILD_NOT_COMPLETE) {
-      *code = rc;  // the process is lost to us: report the platform's code
-      return TRUE;
-    }
-    if (CancelFlag) {
-      DosKillProcess(DKP_PROCESSTREE, pid);
-      DosWaitChild(DCWA_PROCESSTREE, DCWW_WAIT, &res, &ended, pid);
-      return FALSE;
-    }
-    DosSleep(polls < kQuickPolls ? kQuickPollMs : kPollMs);
-  }
-}
-
 // Deletes the listing file; a file still in use by a process that is about
 // to end is tried again a few times.
 APIRET DeleteListing(PCSZ listingFile) {
@@ -120,10 +93,61 @@ APIRET DeleteListing(PCSZ listingFile) {
   return rc;
 }
 
+// What one archive has already reported, so that a hundred encrypted
+// members or a full disk give one box, not a hundred.
+struct ArchiveNotes {
+  bool warned = false;
+  bool failed = false;
+};
+
+// Extracts the member, searches its copy for SearchText and deletes the
+// copy. An encrypted member (unzip 82) is skipped with a warning, a failed
+// extraction with unzip's error, each once per archive and each unless
+// switched off. FALSE when the search was cancelled meanwhile.
+BOOL MemberHasText(HWND hwnd, PCSZ dirPath, PCSZ name, PCSZ memberPath, LONG ignoreCase,
+                   ArchiveNotes& notes, BOOL* found) {
+  *found = FALSE;
+  CHAR archivePath[CCHMAXPATH];
+  CHAR dirName[TMPDIRNAME_SIZE];
+  CHAR extracted[CCHMAXPATH];
+  if (!FormatText(archivePath, sizeof archivePath, "%s%s", dirPath, name)) return TRUE;
+  APIRET startRc = NO_ERROR;
+  ULONG code = 0;
+  if (!ExtractZipMember(archivePath, memberPath, dirName, &startRc, &code)) return FALSE;
+  if (startRc != NO_ERROR) EndWithFatalCode(hwnd, kFatalNoCommandProcessor);
+  // Texts below are only shown: snprintf cuts them if a path is ever that long.
+  CHAR text[3 * CCHMAXPATH];
+  if (code == kUnzipEncrypted) {
+    if (!UnzipNoWarnings && !notes.warned) {
+      notes.warned = true;
+      std::snprintf(text, sizeof text, "Warning:  skipping: %s  encrypted\r\n'%s%s'", memberPath,
+                    dirPath, name);
+      AskReceiver(hwnd, UM_WARNINGTEXT, text);
+    }
+    return TRUE;
+  }
+  if (code >= 2) {
+    if (!UnzipNoErrors && !notes.failed) {
+      notes.failed = true;
+      std::snprintf(text, sizeof text, "Error '%i' with ZIP file '%s\\%s'", static_cast<int>(code),
+                    dirPath, name);
+      AskReceiver(hwnd, UM_ERRORTEXT, text);
+    }
+    if (ExtractedMemberPath(dirName, memberPath, extracted)) DosForceDelete(extracted);
+    return TRUE;
+  }
+  if (!ExtractedMemberPath(dirName, memberPath, extracted)) return TRUE;
+  *found = TextInFile(extracted, ignoreCase) ? TRUE : FALSE;
+  // The copy is needed for this one test only: kept, a large member or many
+  // of them would fill the disk in a single search.
+  DosForceDelete(extracted);
+  return TRUE;
+}
+
 // One entry line of the listing: tests the member and hands it on. FALSE
 // when the search was cancelled (the listing is then closed and deleted).
 BOOL TakeEntry(HWND hwnd, const SearchCriteria* crit, PCSZ pattern, PCSZ dirPath, PCSZ name,
-               PCSZ listingFile, ListingHandle& listing, ZIPENTRY& entry) {
+               PCSZ listingFile, ListingHandle& listing, ZIPENTRY& entry, ArchiveNotes& notes) {
   if (CancelFlag) {
     if (listing.Close() != NO_ERROR) EndWithFatalCode(hwnd, kFatalCloseAfterCancel);
     if (DosDelete(listingFile) != NO_ERROR) EndWithFatalCode(hwnd, kFatalDeleteAfterCancel);
@@ -141,9 +165,16 @@ BOOL TakeEntry(HWND hwnd, const SearchCriteria* crit, PCSZ pattern, PCSZ dirPath
   CHAR line[RESULTLINE_SIZE];
   if (!FormatText(line, sizeof line, "%s%s\\%s%s", dirPath, name, entry.path, MARKER_ZIPMEMBER))
     return TRUE;  // beyond the limit of a result line: not reported
-  if (SearchText[0] != '\0' &&
-      !LookInsideZipFile(dirPath, name, entry.path, (crit->flags & SCF_IGNORECASE) ? 1 : 0))
-    return TRUE;
+  if (SearchText[0] != '\0') {
+    BOOL found = FALSE;
+    if (!MemberHasText(hwnd, dirPath, name, entry.path, (crit->flags & SCF_IGNORECASE) ? 1 : 0,
+                       notes, &found)) {
+      listing.Close();  // cancelled: the listing goes with the archive
+      DosDelete(listingFile);
+      return FALSE;
+    }
+    if (!found) return TRUE;
+  }
   // The record's name field carries the line as far as it holds.
   const size_t shown = std::min(std::strlen(line), sizeof rec.achName - 1);
   std::memcpy(rec.achName, line, shown);
@@ -173,9 +204,11 @@ LONG LookInZip(PCSZ name, PCSZ pattern, const SearchCriteria* crit, HWND hwnd, P
   if (!FormatText(archivePath, sizeof archivePath, "%s%s", dirPath, name)) return 0;
   std::memcpy(dirName, archivePath, sizeof dirName);
   CreateTmpDirName(dirName);
-  if (!FormatText(listingFile, sizeof listingFile, "%sDvxfndTmp\\T%s", ProgramLocationPath,
-                  dirName))
-    return 0;  // the program directory is too deep for a listing file
+  // The listing goes to this program's own directory, so that another
+  // running program listing the same archive never shares the file.
+  PCSZ ownDir = InstanceTempDir()[0] != '\0' ? InstanceTempDir() : NameTempDir;
+  if (!FormatText(listingFile, sizeof listingFile, "%s\\T%s", ownDir, dirName))
+    return 0;  // the temporary directory is too deep for a listing file
   std::string tail;
   try {
     tail = CmdQuote(szUnZipPath) + " -Z -l " + CmdQuote(archivePath) + ">" + CmdQuote(listingFile);
@@ -184,12 +217,13 @@ LONG LookInZip(PCSZ name, PCSZ pattern, const SearchCriteria* crit, HWND hwnd, P
   }
 
   for (;;) {
-    RESULTCODES res{};
-    if (RunCmd(tail, EXEC_ASYNCRESULT, &res) != NO_ERROR)
-      EndWithFatalCode(hwnd, kFatalNoCommandProcessor);
+    APIRET startRc = NO_ERROR;
     ULONG code = 0;
-    if (!WaitForListing(static_cast<PID>(res.codeTerminate), &code)) {
-      DosDelete(listingFile);
+    if (UnzipRunsInProcess()) {
+      code = UnzipListingInProcess(archivePath, listingFile);
+    } else if (!RunCmdUntilCancel(tail, &startRc, &code)) {
+      if (startRc != NO_ERROR) EndWithFatalCode(hwnd, kFatalNoCommandProcessor);
+      DosDelete(listingFile);  // cancelled: the unzip tree has been ended
       return 0;
     }
     if (code == kUnzipTryAgain) {
@@ -233,6 +267,7 @@ LONG ExtractFileInfo(HWND hwnd, const SearchCriteria* crit, PCSZ pattern, PCSZ d
 
   ZIPLISTING state;
   ZipListingInit(&state);
+  ArchiveNotes notes;
   CHAR block[kListingBlock];
   ULONG blocks = 0;
   for (;;) {
@@ -250,7 +285,8 @@ LONG ExtractFileInfo(HWND hwnd, const SearchCriteria* crit, PCSZ pattern, PCSZ d
     for (ULONG i = 0; i < got; ++i) {
       ULONG event = ZipListingFeed(&state, block[i]);
       if (event == ZLE_ENTRY) {
-        if (!TakeEntry(hwnd, crit, pattern, dirPath, name, listingFile, listing, state.entry))
+        if (!TakeEntry(hwnd, crit, pattern, dirPath, name, listingFile, listing, state.entry,
+                       notes))
           return 0;
       } else if (event == ZLE_TRAILER && unzipCode == 1 && !UnzipNoWarnings) {
         // A warning: shown once, and the rest of the archive is not reported.
@@ -278,5 +314,9 @@ LONG LookInsideZipFile(PCSZ dirPath, PCSZ name, PCSZ memberPath, LONG ignoreCase
   if (!FormatText(archivePath, sizeof archivePath, "%s%s", dirPath, name)) return 0;
   ExtractZipFile(archivePath, memberPath, dirName);
   if (!ExtractedMemberPath(dirName, memberPath, extracted)) return 0;
-  return TextInFile(extracted, ignoreCase);
+  LONG found = TextInFile(extracted, ignoreCase);
+  // The copy is needed for this one test only: kept, a large member or many
+  // of them would fill the disk in a single search.
+  DosForceDelete(extracted);
+  return found;
 }

@@ -304,6 +304,38 @@ APIRET ResolveProgram(std::string_view name, std::string& hostPath, bool& isLaye
   }
 }
 
+APIRET ExecProgramInPlace(std::string_view name, const std::string& argv0,
+                          const std::string& tail) {
+  try {
+    std::string host;
+    bool layerProgram = false;
+    APIRET rc = ResolveProgram(name, host, layerProgram);
+    if (rc != NO_ERROR) return rc;
+    std::vector<std::string> args;
+    if (layerProgram) {
+      args = {argv0, tail};
+    } else {
+      args.push_back(host);
+      for (const auto& arg : SplitCommandTail(tail)) args.push_back(os2dos::HostArgument(arg));
+    }
+    std::vector<std::string> env =
+        os2dos::ChildEnvironment(nullptr, layerProgram ? &tail : nullptr);
+    std::vector<char*> argv = os2dos::Pointers(args);
+    std::vector<char*> envp = os2dos::Pointers(env);
+    std::string cwd = os2dos::CurrentHostDir();
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) return ApiRetFromErrno(errno);
+    // What a spawned child would get: no blocked signals, default actions.
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(host.c_str(), argv.data(), envp.data());
+    return ApiRetFromErrno(errno);
+  } catch (...) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  }
+}
+
 }  // namespace os2layer
 
 extern "C" {

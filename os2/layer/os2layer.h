@@ -132,6 +132,12 @@ void* ModuleNativeHandle(HMODULE hmod);
 // then the OS/2 PATH; ".exe" may be left out. Returns the host path.
 APIRET ResolveProgram(std::string_view name, std::string& hostPath, bool& isLayerProgram);
 
+// Replaces the calling process by the program, started as DosExecPgm starts
+// it (a layer program gets the raw tail, a host program an argument vector
+// with host paths; the current directory, signal defaults and environment
+// alike), keeping the process id and group. Returns only on failure.
+APIRET ExecProgramInPlace(std::string_view name, const std::string& argv0, const std::string& tail);
+
 // A layer program started by DosExecPgm receives the raw command tail. It calls
 // this with main's arguments to get its argument vector as the OS/2 C runtime
 // parses it (argv[0] first), and CommandTail for the unparsed tail.

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     bool rawTail = argc == 2 && os2layer::CommandTail(argc, argv) == argv[1];
     Mode mode = rawTail ? ReadTail(argv[1], command) : ReadArgv(argc, argv, command);
     cmd::Session session;
+    session.execLastCommand = mode == Mode::Run;
     if (mode != Mode::Prompt) session.RunLine(command, nullptr);
     if (session.exiting) return session.exitCode;
     if (mode == Mode::Run) return session.lastCode;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "cmd_builtins.h"
@@ -287,6 +288,39 @@ Running RunStage(Session& session, SimpleCommand command) {
   return r;
 }
 
+// Becomes the program of an external command; returns (and the command is
+// then run as usual) when it is no external program or the exec failed.
+void ExecInPlace(SimpleCommand command) {
+  UnglueCommandName(command);
+  if (command.args.empty()) return;
+  Target t = Resolve(command.args[0]);
+  if (t.kind != Kind::Layer && t.kind != Kind::Host) return;
+  std::fflush(stdout);
+  if (t.kind == Kind::Layer) {
+    std::string tail;
+    for (size_t i = 1; i < command.rawArgs.size(); ++i) {
+      if (i > 1) tail += ' ';
+      tail += command.rawArgs[i];
+    }
+    os2layer::ExecProgramInPlace(command.args[0], command.args[0], tail);
+    InstallSignalForwarding();  // the exec failed: the processor goes on
+    return;
+  }
+  // A host program gets the argument vector StartHost would give it.
+  std::vector<std::string> args{t.hostPath};
+  for (size_t i = 1; i < command.args.size(); ++i)
+    args.push_back(programs::HostArgument(command.args[i], false));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGCHLD}) signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execv(t.hostPath.c_str(), argv.data());
+  InstallSignalForwarding();  // the exec failed: the processor goes on
+}
+
 bool IsInProcess(const SimpleCommand& c) {
   if (c.args.empty()) return true;
   SimpleCommand copy = c;
@@ -302,11 +336,12 @@ void InstallSignalForwarding() {
   for (int sig : {SIGTERM, SIGHUP, SIGINT}) signal(sig, ForwardTermination);
 }
 
-int RunPipeline(Session& session, const cmdsyntax::Pipeline& pipeline) {
+int RunPipeline(Session& session, const cmdsyntax::Pipeline& pipeline, bool mayExec) {
   const auto& stages = pipeline.stages;
   if (stages.size() == 1) {
     StandardFds fds;
     if (!ApplyRedirections(stages[0].redirections, fds)) return kCommandFailed;
+    if (mayExec) ExecInPlace(stages[0]);  // returns when the program must be started
     Running r = RunStage(session, stages[0]);
     return Finish(r);
   }

@@ -69,7 +69,7 @@ int Session::RunCommandLine(const cmdsyntax::CommandLine& line) {
     if (exiting) break;
     if (chained.condition == cmdsyntax::Condition::IfSucceeded && lastCode != 0) continue;
     if (chained.condition == cmdsyntax::Condition::IfFailed && lastCode == 0) continue;
-    lastCode = RunPipeline(*this, chained.pipeline);
+    lastCode = RunPipeline(*this, chained.pipeline, execLastCommand && line.pipelines.size() == 1);
   }
   return lastCode;
 }

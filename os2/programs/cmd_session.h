@@ -36,6 +36,9 @@ class Session {
   int lastCode = 0;
   bool exiting = false;  // "exit" was run
   int exitCode = 0;
+  // The line is the processor's last work (/C): a line of one program with
+  // only redirections becomes that program in place of the processor.
+  bool execLastCommand = false;
 
  private:
   int RunCommandLine(const cmdsyntax::CommandLine& line);

@@ -72,7 +72,14 @@ std::string HostArgument(std::string_view arg, bool relativeSlashes) {
   return out;
 }
 
+namespace {
+bool Quiet = false;
+}  // namespace
+
+void SetQuiet(bool quiet) { Quiet = quiet; }
+
 void Complain(std::string_view program, std::string_view message) {
+  if (Quiet) return;
   std::string line = std::string(program) + ": " + std::string(message) + "\n";
   ssize_t ignored = write(2, line.data(), line.size());
   (void)ignored;

@@ -34,7 +34,10 @@ APIRET HostPathExisting(std::string_view os2path, std::string& host);
 // relative OS/2 path keeps its place but gets '/' separators when asked.
 std::string HostArgument(std::string_view arg, bool relativeSlashes);
 
-// Writes "PROGRAM: message" to standard error.
+// Writes "PROGRAM: message" to standard error, unless quiet.
 void Complain(std::string_view program, std::string_view message);
+// Quiet: Complain writes nothing (a program's code running inside another
+// process, whose standard error is not its own).
+void SetQuiet(bool quiet);
 
 }  // namespace programs

@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <map>
+#include <vector>
 
-#include "host_spawn.h"
 #include "program_support.h"
 #include "zip_directory.h"
 
@@ -19,9 +19,15 @@ namespace unzipadapter {
 namespace {
 
 constexpr const char* kProgram = "unzip";
-constexpr const char* kHostUnzip = "/usr/bin/unzip";
+constexpr int kWarning = 1;
+constexpr int kBadData = 2;
 constexpr int kSevereError = 3;
 constexpr int kNotFound = 9;
+constexpr int kNothingMatched = 11;
+constexpr int kDiskFull = 50;
+constexpr int kCancelled = 80;
+constexpr int kBadPassword = 82;
+constexpr size_t kBlock = 1 << 16;
 
 class Fd {
  public:
@@ -35,10 +41,30 @@ class Fd {
     if (fd_ >= 0) close(fd_);
     fd_ = fd;
   }
+  // Closes now; false when the close reported an error (data not written).
+  bool Close() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || close(fd) == 0;
+  }
   int get() const { return fd_; }
 
  private:
   int fd_;
+};
+
+class MemberFile {
+ public:
+  explicit MemberFile(zip_file_t* f) : f_(f) {}
+  MemberFile(const MemberFile&) = delete;
+  MemberFile& operator=(const MemberFile&) = delete;
+  ~MemberFile() {
+    if (f_) zip_fclose(f_);
+  }
+  zip_file_t* get() const { return f_; }
+
+ private:
+  zip_file_t* f_;
 };
 
 // The components of a member path that may be written below DIR.
@@ -56,21 +82,44 @@ std::vector<std::string> SafeComponents(const std::string& displayName) {
   return parts;
 }
 
-time_t EntryTime(const ziparchive::Entry& e) {
-  if (e.hasUnixTime) return static_cast<time_t>(e.unixTime);
-  std::tm tm{};
-  tm.tm_year = 80 + (e.dosDate >> 9);
-  tm.tm_mon = ((e.dosDate >> 5) & 15) - 1;
-  tm.tm_mday = e.dosDate & 31;
-  tm.tm_hour = e.dosTime >> 11;
-  tm.tm_min = (e.dosTime >> 5) & 63;
-  tm.tm_sec = (e.dosTime & 31) * 2;
-  tm.tm_isdst = -1;
-  return mktime(&tm);
+bool DiskFull(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// Copies the entry's data to out; its result code (0 when every byte of the
+// entry arrived and was written).
+int CopyData(zip_file_t* in, int out, const ziparchive::Entry& entry, const std::string& display,
+             const volatile int32_t* cancel) {
+  std::vector<char> block(kBlock);
+  uint64_t total = 0;
+  for (;;) {
+    if (cancel && *cancel) return kCancelled;
+    zip_int64_t got = zip_fread(in, block.data(), block.size());
+    if (got < 0) {
+      programs::Complain(kProgram, display + ": " + zip_file_strerror(in));
+      return kBadData;
+    }
+    if (got == 0) break;
+    for (zip_int64_t done = 0; done < got;) {
+      ssize_t n = write(out, block.data() + done, static_cast<size_t>(got - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        const int error = n < 0 ? errno : ENOSPC;
+        programs::Complain(kProgram, "cannot write " + display + ": " + std::strerror(error));
+        return DiskFull(error) ? kDiskFull : kSevereError;
+      }
+      done += n;
+    }
+    total += static_cast<uint64_t>(got);
+  }
+  if (total != entry.size) {
+    programs::Complain(kProgram, display + ": " + std::to_string(total) + " bytes instead of " +
+                                     std::to_string(entry.size));
+    return kBadData;
+  }
+  return 0;
 }
 
-int ExtractEntry(const std::string& hostArchive, const std::string& hostDir,
-                 const ziparchive::Entry& entry, const std::string& password) {
+int ExtractEntry(zip_t* za, const std::string& hostDir, const ziparchive::Entry& entry,
+                 const std::string& password, const volatile int32_t* cancel) {
   std::string display = ziparchive::DisplayName(entry.storedName);
   std::vector<std::string> parts = SafeComponents(display);
   if (parts.empty()) return 0;
@@ -84,7 +133,7 @@ int ExtractEntry(const std::string& hostArchive, const std::string& hostDir,
   for (size_t i = 0; i < dirCount; ++i) {
     if (mkdirat(dir.get(), parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
       programs::Complain(kProgram, "cannot create " + parts[i] + ": " + std::strerror(errno));
-      return kSevereError;
+      return DiskFull(errno) ? kDiskFull : kSevereError;
     }
     int next = openat(dir.get(), parts[i].c_str(), O_DIRECTORY | O_NOFOLLOW | O_RDONLY | O_CLOEXEC);
     if (next < 0) {
@@ -96,65 +145,69 @@ int ExtractEntry(const std::string& hostArchive, const std::string& hostDir,
   }
   if (directory) return 0;
 
+  // Never a prompt: without the right password the member is skipped.
+  MemberFile in(entry.encrypted
+                    ? zip_fopen_index_encrypted(za, entry.index, 0,
+                                                password.empty() ? nullptr : password.c_str())
+                    : zip_fopen_index(za, entry.index, 0));
+  if (!in.get()) {
+    const int code = zip_error_code_zip(zip_get_error(za));
+    if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) {
+      programs::Complain(
+          kProgram, "skipping: " + display + "  encrypted (" +
+                        (code == ZIP_ER_NOPASSWD ? "no password given" : "incorrect password") +
+                        ")");
+      return kBadPassword;
+    }
+    programs::Complain(kProgram, display + ": " + zip_strerror(za));
+    return kBadData;
+  }
+
   const std::string& name = parts.back();
-  std::string temp = ".unzip-part-" + std::to_string(getpid());
+  // Unique in the process too: extractions may run on several threads.
+  static std::atomic<unsigned> serial{0};
+  std::string temp = ".unzip-part-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
   unlinkat(dir.get(), temp.c_str(), 0);
   Fd out(
       openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (out.get() < 0) {
     programs::Complain(kProgram, "cannot create " + display + ": " + std::strerror(errno));
-    return kSevereError;
+    return DiskFull(errno) ? kDiskFull : kSevereError;
   }
-  std::vector<std::string> argv{kHostUnzip, "-p"};
-  if (!password.empty()) argv.insert(argv.end(), {"-P", password});
-  argv.push_back(hostArchive);
-  argv.push_back(ziparchive::EscapeWildcards(entry.storedName));
-  hostspawn::Options options;
-  options.stdoutFd = out.get();
-  pid_t pid = hostspawn::Spawn(argv, options);
-  int code = pid < 0 ? kSevereError : hostspawn::Wait(pid);
-  if (code > 1) {
-    unlinkat(dir.get(), temp.c_str(), 0);
-    return code;
+  int code = CopyData(in.get(), out.get(), entry, display, cancel);
+  if (code == 0) {
+    uint32_t mode = entry.externalAttributes >> 16;
+    if ((entry.host == ziparchive::kHostUnix || entry.host == ziparchive::kHostMacOsX) && mode)
+      fchmod(out.get(), (mode & 0777) | S_IRUSR);
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_NOW;
+    times[1].tv_sec = static_cast<time_t>(entry.ModificationTime());
+    times[1].tv_nsec = 0;
+    futimens(out.get(), times);
+    if (!out.Close()) {
+      programs::Complain(kProgram, "cannot write " + display + ": " + std::strerror(errno));
+      code = DiskFull(errno) ? kDiskFull : kSevereError;
+    }
   }
-  uint32_t mode = entry.externalAttributes >> 16;
-  if ((entry.host == ziparchive::kHostUnix || entry.host == ziparchive::kHostMacOsX) && mode)
-    fchmod(out.get(), (mode & 0777) | S_IRUSR);
-  timespec times[2];
-  times[0].tv_nsec = UTIME_NOW;
-  times[1].tv_sec = EntryTime(entry);
-  times[1].tv_nsec = 0;
-  futimens(out.get(), times);
   // Renaming never follows a link that sits at the target's name.
-  if (renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) {
+  if (code == 0 && renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) {
     programs::Complain(kProgram, "cannot write " + display + ": " + std::strerror(errno));
-    unlinkat(dir.get(), temp.c_str(), 0);
-    return kSevereError;
+    code = kSevereError;
   }
+  if (code != 0) unlinkat(dir.get(), temp.c_str(), 0);
   return code;
-}
-
-int RunHostUnzip(const std::string& hostArchive, const std::string& hostDir, const Request& r,
-                 const std::vector<std::string>& patterns) {
-  std::vector<std::string> argv{kHostUnzip, "-o"};
-  argv.insert(argv.end(), r.options.begin(), r.options.end());
-  if (!r.password.empty()) argv.insert(argv.end(), {"-P", r.password});
-  argv.insert(argv.end(), {"-d", hostDir, hostArchive});
-  argv.insert(argv.end(), patterns.begin(), patterns.end());
-  pid_t pid = hostspawn::Spawn(argv, {});
-  if (pid < 0) {
-    programs::Complain(kProgram, std::string("cannot start ") + kHostUnzip);
-    return kSevereError;
-  }
-  return hostspawn::Wait(pid);
 }
 
 }  // namespace
 
 int Extract(const Request& r) {
-  std::string hostArchive;
-  if (programs::HostPathExisting(r.archive, hostArchive) != NO_ERROR) {
-    programs::Complain(kProgram, "cannot find or open " + r.archive);
+  std::string hostArchive, error;
+  ziparchive::Archive zip;
+  if (programs::HostPathExisting(r.archive, hostArchive) != NO_ERROR ||
+      !ziparchive::Open(hostArchive, ZIP_RDONLY, zip, error)) {
+    programs::Complain(kProgram,
+                       "cannot find or open " + r.archive + (error.empty() ? "" : ": " + error));
     return kNotFound;
   }
   std::string hostDir = ".";
@@ -164,27 +217,41 @@ int Extract(const Request& r) {
   }
   std::error_code ec;
   std::filesystem::create_directories(hostDir, ec);
-  if (r.members.empty()) return RunHostUnzip(hostArchive, hostDir, r, {});
-
   std::vector<ziparchive::Entry> entries;
-  std::string error;
-  std::map<std::string, const ziparchive::Entry*> byName;
-  if (ziparchive::ReadDirectory(hostArchive, entries, error))
-    for (const auto& e : entries) byName.emplace(ziparchive::DisplayName(e.storedName), &e);
+  if (!ziparchive::ReadDirectory(zip, entries, error)) {
+    programs::Complain(kProgram, r.archive + ": " + error);
+    return kSevereError;
+  }
 
-  int worst = 0;
-  std::vector<std::string> patterns;
+  std::vector<const ziparchive::Entry*> chosen;
+  int worst = zip.prefix ? kWarning : 0;
+  if (r.members.empty()) {
+    for (const auto& e : entries) chosen.push_back(&e);
+  }
   for (const auto& member : r.members) {
     std::string key = ziparchive::DisplayName(member);
-    auto it = byName.find(key);
-    if (it == byName.end()) it = byName.find(key + "/");
-    if (it == byName.end()) {
-      patterns.push_back(key);
+    const ziparchive::Entry* last = nullptr;
+    for (const auto& e : entries) {
+      std::string name = ziparchive::DisplayName(e.storedName);
+      if (name == key || name == key + "/") last = &e;
+    }
+    if (!last) {
+      programs::Complain(kProgram, "caution: filename not matched:  " + member);
+      worst = std::max(worst, kNothingMatched);
       continue;
     }
-    worst = std::max(worst, ExtractEntry(hostArchive, hostDir, *it->second, r.password));
+    chosen.push_back(last);
   }
-  if (!patterns.empty()) worst = std::max(worst, RunHostUnzip(hostArchive, hostDir, r, patterns));
+  bool passwordFailed = false;
+  for (const ziparchive::Entry* e : chosen) {
+    if (r.cancel && *r.cancel) return kCancelled;
+    int code = ExtractEntry(zip.get(), hostDir, *e, r.password, r.cancel);
+    if (code == kBadPassword)
+      passwordFailed = true;
+    else
+      worst = std::max(worst, code);
+  }
+  if (passwordFailed) worst = worst <= kWarning ? kBadPassword : worst;
   return worst;
 }
 

@@ -101,8 +101,9 @@ std::string ListingLine(const Entry& e) {
   // Widths are fixed; every field is bounded above, so the line fits.
   std::snprintf(line, sizeof line, "%s  %u.%u %s   %9llu %c%c %8llu %s %02u-%s-%02u %02u:%02u ",
                 attrText, std::min(e.version / 10u, 9u), e.version % 10u, HostName(e.host), size,
-                (e.internalAttributes & 1) ? 't' : 'b', e.hasExtraField ? 'x' : '-', csize,
-                MethodName(e).c_str(), day % 100, monthName, year % 100, hour % 100, minute % 100);
+                e.encrypted ? (e.text ? 'T' : 'B') : (e.text ? 't' : 'b'),
+                e.hasExtraField ? 'x' : '-', csize, MethodName(e).c_str(), day % 100, monthName,
+                year % 100, hour % 100, minute % 100);
   return line + DisplayName(e.storedName) + "\r\n";
 }
 

@@ -3,9 +3,9 @@
 //   1       "-" file, "d" directory
 //   2..7    attributes: 2 "r", 3 "w" writable, 4 "-", 5 "a" archived,
 //           6 "h" hidden, 7 "s" system ("-" where a bit is clear)
-//   10..12  version of the archiver, 14..16 its system ("fat", "unx", ...)
+//   10..12  version needed to extract, 14..16 the archiver's system ("fat", "unx", ...)
 //   20..28  uncompressed size, right-aligned
-//   30..31  "t" text / "b" binary, "x" extra field / "-"
+//   30..31  "t" text / "b" binary ("T"/"B" encrypted), "x" extra field / "-"
 //   33..40  compressed size, right-aligned
 //   42..45  method ("stor", "defN", ...)
 //   47..48  day, 50..52 English month, 54..55 two-digit year (dd-Mmm-yy), from the

@@ -2,76 +2,56 @@
 
 #include <sys/stat.h>
 
-#include <array>
+#include <algorithm>
+#include <ctime>
 #include <fstream>
 
 namespace ziparchive {
 
 namespace {
 
+constexpr uint16_t kExtendedTimeStamp = 0x5455;
 constexpr uint32_t kEndSignature = 0x06054b50;
-constexpr uint32_t kZip64EndSignature = 0x06064b50;
-constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
-constexpr uint32_t kCentralSignature = 0x02014b50;
 constexpr size_t kEndSize = 22;
-constexpr size_t kCentralSize = 46;
 constexpr size_t kMaxComment = 0xFFFF;
+constexpr uint16_t kMethodDeflate = 8;
 
-uint16_t U16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-uint64_t U64(const unsigned char* p) {
-  return static_cast<uint64_t>(U32(p)) | (static_cast<uint64_t>(U32(p + 4)) << 32);
+
+std::string LibzipError(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
 }
 
-uint32_t Crc32(std::string_view data) {
-  static const auto table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char b : data) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
-
-bool ReadAt(std::ifstream& in, uint64_t offset, size_t size, std::vector<unsigned char>& buf) {
-  buf.resize(size);
-  in.clear();
-  in.seekg(static_cast<std::streamoff>(offset));
-  in.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(size));
-  return static_cast<size_t>(in.gcount()) == size;
-}
-
-// Applies the extra fields of one central header to the entry.
-void ReadExtraFields(const unsigned char* p, size_t size, bool needSize, bool needCompressed,
-                     Entry& e) {
-  size_t pos = 0;
-  while (pos + 4 <= size) {
-    uint16_t id = U16(p + pos);
-    uint16_t len = U16(p + pos + 2);
-    const unsigned char* data = p + pos + 4;
-    if (pos + 4 + len > size) break;  // a truncated field is ignored
-    if (id == 0x0001) {
-      size_t at = 0;
-      if (needSize && at + 8 <= len) e.size = U64(data + at), at += 8;
-      if (needCompressed && at + 8 <= len) e.compressedSize = U64(data + at), at += 8;
-    } else if (id == 0x5455 && len >= 5 && (data[0] & 1)) {
-      e.hasUnixTime = true;
-      e.unixTime = static_cast<int32_t>(U32(data + 1));
-    } else if (id == 0x7075 && len >= 5 && data[0] == 1) {
-      // Info-ZIP's Unicode path: valid only while it matches the stored name.
-      std::string utf8(reinterpret_cast<const char*>(data + 5), len - 5);
-      if (U32(data + 1) == Crc32(e.storedName)) e.storedName = std::move(utf8);
-    }
-    pos += 4 + len;
+// The number of bytes in front of the archive: where its end record lies,
+// less where the directory says it ends. 0 when there is no such data or
+// the end record cannot tell (a Zip64 archive with data in front is not
+// read, as its records would need the same correction).
+uint64_t BytesInFront(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary | std::ios::ate);
+  if (!in) return 0;
+  const uint64_t fileSize = static_cast<uint64_t>(in.tellg());
+  if (fileSize < kEndSize) return 0;
+  const uint64_t tail = std::min<uint64_t>(fileSize, kEndSize + kMaxComment);
+  std::string buf(tail, '\0');
+  in.seekg(static_cast<std::streamoff>(fileSize - tail));
+  in.read(buf.data(), static_cast<std::streamsize>(tail));
+  if (static_cast<uint64_t>(in.gcount()) != tail) return 0;
+  for (size_t at = tail - kEndSize + 1; at-- > 0;) {
+    const auto* p = reinterpret_cast<const unsigned char*>(buf.data() + at);
+    if (U32(p) != kEndSignature) continue;
+    const uint64_t size = U32(p + 12), offset = U32(p + 16);
+    if (size == 0xFFFFFFFFu || offset == 0xFFFFFFFFu) return 0;
+    const uint64_t end = fileSize - tail + at;
+    return end > size + offset ? end - size - offset : 0;
   }
+  return 0;
 }
 
 }  // namespace
@@ -94,101 +74,118 @@ uint8_t Entry::DosAttributes() const {
   return attrs;
 }
 
-bool ReadDirectory(const std::string& hostPath, std::vector<Entry>& entries, std::string& error) {
-  entries.clear();
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + hostPath;
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  uint64_t fileSize = static_cast<uint64_t>(in.tellg());
-  if (fileSize < kEndSize) {
-    error = "not a ZIP archive (too short)";
-    return false;
-  }
-  size_t tailSize = static_cast<size_t>(std::min<uint64_t>(fileSize, kEndSize + kMaxComment));
-  std::vector<unsigned char> tail;
-  if (!ReadAt(in, fileSize - tailSize, tailSize, tail)) {
-    error = "read error";
-    return false;
-  }
-  size_t endAt = std::string::npos;
-  for (size_t i = tailSize - kEndSize + 1; i-- > 0;) {
-    if (U32(tail.data() + i) == kEndSignature) {
-      endAt = i;
-      break;
-    }
-  }
-  if (endAt == std::string::npos) {
-    error = "end of central directory not found (not a ZIP archive)";
-    return false;
-  }
-  uint64_t endPos = fileSize - tailSize + endAt;
-  const unsigned char* end = tail.data() + endAt;
-  uint64_t count = U16(end + 10);
-  uint64_t cdSize = U32(end + 12);
-  uint64_t cdEnd = endPos;  // the directory ends where the end records begin
+int64_t Entry::ModificationTime() const {
+  if (hasUnixTime) return unixTime;
+  std::tm tm{};
+  tm.tm_year = 80 + (dosDate >> 9);
+  tm.tm_mon = ((dosDate >> 5) & 15) - 1;
+  tm.tm_mday = dosDate & 31;
+  tm.tm_hour = dosTime >> 11;
+  tm.tm_min = (dosTime >> 5) & 63;
+  tm.tm_sec = (dosTime & 31) * 2;
+  tm.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&tm));
+}
 
-  if (count == 0xFFFF || cdSize == 0xFFFFFFFF || U32(end + 16) == 0xFFFFFFFF) {
-    std::vector<unsigned char> loc;
-    if (endPos >= 20 && ReadAt(in, endPos - 20, 20, loc) &&
-        U32(loc.data()) == kZip64LocatorSignature) {
-      uint64_t z64Pos = U64(loc.data() + 8);
-      uint64_t z64Expected = endPos - 20 >= 56 ? endPos - 20 - 56 : 0;
-      std::vector<unsigned char> z64;
-      // Data in front of the archive moves the record; look where it must be.
-      for (uint64_t at : {z64Pos, z64Expected}) {
-        if (ReadAt(in, at, 56, z64) && U32(z64.data()) == kZip64EndSignature) {
-          count = U64(z64.data() + 32);
-          cdSize = U64(z64.data() + 40);
-          cdEnd = at;
-          break;
-        }
-      }
-    }
-  }
-  if (cdSize > cdEnd) {
-    error = "central directory size out of range";
+Archive::~Archive() {
+  if (za_) zip_discard(za_);
+}
+
+zip_t* Archive::release() {
+  zip_t* za = za_;
+  za_ = nullptr;
+  return za;
+}
+
+bool Open(const std::string& hostPath, int flags, Archive& archive, std::string& error) {
+  int code = 0;
+  archive.za_ = zip_open(hostPath.c_str(), flags, &code);
+  archive.prefix = 0;
+  if (archive.za_) return true;
+  error = LibzipError(code);
+  if (code != ZIP_ER_NOZIP || flags != ZIP_RDONLY) return false;
+  const uint64_t prefix = BytesInFront(hostPath);
+  struct stat st {};
+  if (prefix == 0 || stat(hostPath.c_str(), &st) != 0) return false;
+  zip_error_t zerr;
+  zip_error_init(&zerr);
+  zip_source_t* source = zip_source_file_create(
+      hostPath.c_str(), prefix,
+      static_cast<zip_int64_t>(static_cast<uint64_t>(st.st_size) - prefix), &zerr);
+  if (source) archive.za_ = zip_open_from_source(source, ZIP_RDONLY, &zerr);
+  if (!archive.za_) {
+    if (source) zip_source_free(source);
+    error = zip_error_strerror(&zerr);
+    zip_error_fini(&zerr);
     return false;
   }
-  // Bytes in front of the archive shift every offset by the same amount.
-  uint64_t cdStart = cdEnd - cdSize;
-  std::vector<unsigned char> cd;
-  if (!ReadAt(in, cdStart, static_cast<size_t>(cdSize), cd)) {
-    error = "cannot read the central directory";
+  zip_error_fini(&zerr);
+  archive.prefix = prefix;
+  return true;
+}
+
+bool ReadDirectory(const Archive& archive, std::vector<Entry>& entries, std::string& error) {
+  entries.clear();
+  zip_t* za = archive.get();
+  const zip_int64_t count = zip_get_num_entries(za, 0);
+  if (count < 0) {
+    error = "the archive's directory cannot be read";
     return false;
   }
-  size_t pos = 0;
-  while (pos + kCentralSize <= cd.size() && U32(cd.data() + pos) == kCentralSignature) {
-    const unsigned char* h = cd.data() + pos;
-    size_t nameLen = U16(h + 28), extraLen = U16(h + 30), commentLen = U16(h + 32);
-    if (pos + kCentralSize + nameLen + extraLen + commentLen > cd.size()) {
-      error = "central directory entry truncated";
+  entries.reserve(static_cast<size_t>(count));
+  for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, i, 0, &st) != 0) {
+      error = zip_strerror(za);
       return false;
     }
     Entry e;
-    e.version = h[4];
-    e.host = h[5];
-    e.flags = U16(h + 8);
-    e.method = U16(h + 10);
-    e.dosTime = U16(h + 12);
-    e.dosDate = U16(h + 14);
-    e.compressedSize = U32(h + 20);
-    e.size = U32(h + 24);
-    e.internalAttributes = U16(h + 36);
-    e.externalAttributes = U32(h + 38);
-    e.storedName.assign(reinterpret_cast<const char*>(h + kCentralSize), nameLen);
-    e.hasExtraField = extraLen > 0;
-    ReadExtraFields(h + kCentralSize + nameLen, extraLen, e.size == 0xFFFFFFFF,
-                    e.compressedSize == 0xFFFFFFFF, e);
+    e.index = i;
+    e.storedName = st.name ? st.name : "";
+    e.size = st.size;
+    e.compressedSize = st.comp_size;
+    e.method = st.comp_method;
+    e.encrypted = st.encryption_method != ZIP_EM_NONE;
+    std::tm local{};
+    time_t mtime = st.mtime;
+    if (localtime_r(&mtime, &local)) {
+      e.dosDate = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
+                                        local.tm_mday);
+      e.dosTime =
+          static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    }
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(za, i, 0, &opsys, &attributes);
+    e.host = opsys;
+    e.externalAttributes = attributes;
+    // The text mark and the deflate level come with the entry's attributes
+    // as libzip's source of the entry reports them; an encrypted entry has
+    // no source without its password.
+    if (!e.encrypted) {
+      if (zip_source_t* source = zip_source_zip(za, za, i, 0, 0, -1)) {
+        zip_file_attributes_t fa;
+        zip_file_attributes_init(&fa);
+        if (zip_source_get_file_attributes(source, &fa) == 0) {
+          if (fa.valid & ZIP_FILE_ATTRIBUTES_ASCII) e.text = fa.ascii != 0;
+          if (fa.valid & ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS)
+            e.flags = fa.general_purpose_bit_flags & fa.general_purpose_bit_mask;
+        }
+        zip_source_free(source);
+      }
+    }
+    const bool zip64 = e.size >= 0xFFFFFFFFu || e.compressedSize >= 0xFFFFFFFFu;
+    e.version = zip64 ? 45 : e.method == kMethodDeflate ? 20 : 10;
+    e.hasExtraField = zip_file_extra_fields_count(za, i, ZIP_FL_CENTRAL) > 0;
+    zip_uint16_t length = 0;
+    const zip_uint8_t* stamp =
+        zip_file_extra_field_get_by_id(za, i, kExtendedTimeStamp, 0, &length, ZIP_FL_CENTRAL);
+    if (stamp && length >= 5 && (stamp[0] & 1)) {
+      e.hasUnixTime = true;
+      e.unixTime = static_cast<int32_t>(U32(stamp + 1));
+    }
     entries.push_back(std::move(e));
-    pos += kCentralSize + nameLen + extraLen + commentLen;
-  }
-  if (entries.size() < count && count != 0xFFFF) {
-    error = "central directory holds " + std::to_string(entries.size()) + " of " +
-            std::to_string(count) + " entries";
-    return false;
   }
   return true;
 }
@@ -201,15 +198,6 @@ std::string DisplayName(std::string_view storedName) {
       c = '/';
     else if (u < 0x20 || u == 0x7F)
       c = '?';
-  }
-  return out;
-}
-
-std::string EscapeWildcards(std::string_view storedName) {
-  std::string out;
-  for (char c : storedName) {
-    if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') out += '\\';
-    out += c;
   }
   return out;
 }

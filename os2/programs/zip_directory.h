@@ -1,7 +1,10 @@
-// Reads the central directory of a ZIP archive: what the adapters need to list
-// members exactly (sizes past 4 GiB, DOS attribute bits, packed times) and to
-// find the stored name behind a member path that the program hands back.
+// ZIP archives through libzip: opening one (also behind data in front of it,
+// as unzip allows), the directory's entries as the adapters list and extract
+// them, each addressed by its index so that two entries of the same name
+// stay apart, and the member path form that extraction compares.
 #pragma once
+
+#include <zip.h>
 
 #include <cstdint>
 #include <string>
@@ -20,16 +23,18 @@ enum HostSystem : uint8_t {
 };
 
 struct Entry {
-  std::string storedName;  // bytes as stored (or the Unicode path field's name)
+  uint64_t index = 0;      // libzip's index: the entry itself, whatever its name
+  std::string storedName;  // the name as libzip gives it (UTF-8)
   uint64_t size = 0;
   uint64_t compressedSize = 0;
   uint16_t method = 0;
-  uint16_t flags = 0;
+  uint16_t flags = 0;  // general purpose flags as far as libzip gives them
   uint16_t dosTime = 0;
   uint16_t dosDate = 0;
-  uint8_t version = 0;  // version made by, times ten
+  uint8_t version = 0;  // version needed to extract, times ten
   uint8_t host = 0;     // HostSystem of the archiver
-  uint16_t internalAttributes = 0;
+  bool text = false;    // the archiver marked the data as text
+  bool encrypted = false;
   uint32_t externalAttributes = 0;
   bool hasExtraField = false;
   bool hasUnixTime = false;  // the extended time stamp field's modification time
@@ -40,19 +45,41 @@ struct Entry {
   // 0x20 archived) as the archive gives them; read-only from the Unix mode
   // bits for archivers that store those.
   uint8_t DosAttributes() const;
+  // The modification time: the extended time stamp, else the packed DOS
+  // time read as local time.
+  int64_t ModificationTime() const;
 };
 
-// Reads the archive's directory. Data in front of the archive (a self-
-// extracting stub, junk) is allowed, as unzip allows it. False with a message
-// when the file is not a readable ZIP archive.
-bool ReadDirectory(const std::string& hostPath, std::vector<Entry>& entries, std::string& error);
+// An open archive; closed (changes discarded) when it goes.
+class Archive {
+ public:
+  Archive() = default;
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+  ~Archive();
+  zip_t* get() const { return za_; }
+  // Hands the archive over for a commit (zip_close); the caller closes it.
+  zip_t* release();
+  // Bytes in front of the archive that were skipped (0 for a clean one).
+  uint64_t prefix = 0;
+
+ private:
+  friend bool Open(const std::string&, int, Archive&, std::string&);
+  zip_t* za_ = nullptr;
+};
+
+// Opens the archive (libzip's flags: ZIP_RDONLY to read, 0 to change it).
+// Data in front of the archive is skipped for reading (archive.prefix says
+// how much); an archive with such data cannot be changed. False with a
+// message when it is no readable ZIP archive.
+bool Open(const std::string& hostPath, int flags, Archive& archive, std::string& error);
+
+// The archive's entries in directory order.
+bool ReadDirectory(const Archive& archive, std::vector<Entry>& entries, std::string& error);
 
 // The member path as listings show it: '/' between directories (a '\' that an
 // archiver stored counts as one) and control characters shown as '?', so that
 // one member is one line. Extraction compares names in this form.
 std::string DisplayName(std::string_view storedName);
-
-// The stored name made literal for Info-ZIP's member patterns.
-std::string EscapeWildcards(std::string_view storedName);
 
 }  // namespace ziparchive

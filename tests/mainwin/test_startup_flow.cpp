@@ -4,6 +4,7 @@
 // picture of the window for a person to look at.
 #include <os2layer.h>
 #include <os2pm.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -137,7 +138,7 @@ class StartupFlowTest : public DelvixFixture {
     scriptResults.clear();
     dialogAliveAtWriteini = false;
     Startup.step = RecordStep;
-    scriptPath = Host("c/DELVIX/DvxfndTmp/SPCHDIR.CMD");
+    scriptPath = Host("c/DELVIX/DvxfndTmp/I" + std::to_string(getpid()) + "/SPCHDIR.CMD");
     MakeDir("n");
     drivesWithNetwork =
         "C=" + Host("c") + ",boot;F=" + DELVIX_DIST_DIR + ";N=" + Host("n") + ",type=network";
@@ -177,7 +178,7 @@ TEST_F(StartupFlowTest, StartsInOrderRunsAndShutsDown) {
   EXPECT_EQ(scriptResults.size(), 17u);
   EXPECT_TRUE(dialogAliveAtWriteini);
   EXPECT_TRUE(Exists("c/DELVIX/Delvix.ini"));
-  EXPECT_FALSE(Exists("c/DELVIX/DvxfndTmp/SPCHDIR.CMD"));  // emptied at exit
+  EXPECT_FALSE(Exists("c/DELVIX/DvxfndTmp/I" + std::to_string(getpid())));  // removed at exit
   EXPECT_TRUE(fs::exists(screenshotBase + ".png"));
 
   // The next start reads the flags from the file the first one wrote: the

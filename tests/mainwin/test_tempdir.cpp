@@ -1,8 +1,12 @@
-// The temporary directory: created at start-up, emptied by Tidyup, which
-// first gives back an archive that an interrupted edit left in it and never
-// deletes outside the directory.
+// The program's own temporary directory: claimed and created at start-up,
+// emptied by Tidyup, which first gives back an archive that an interrupted
+// edit left in it and never deletes outside the directory; directories of
+// programs that no longer run are recovered, a live one is left alone.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -26,6 +30,8 @@ class TempDirTest : public DelvixFixture {
     MakeDir("c/DELVIX/DvxfndTmp");
     MakeDir("d");
     std::snprintf(ProgramLocationPath, sizeof ProgramLocationPath, "C:\\DELVIX\\");
+    own_ = "I" + std::to_string(getpid());
+    tmp_ = "c/DELVIX/DvxfndTmp/" + own_ + "/";
     saved_ = TempDirReports;
     events.clear();
     TempDirReports.movedBack = [](PCSZ home) { events.push_back(std::string("back ") + home); };
@@ -37,6 +43,7 @@ class TempDirTest : public DelvixFixture {
     };
   }
   void TearDown() override {
+    ReleaseInstanceTempDir();
     TempDirReports = saved_;
     DelvixFixture::TearDown();
   }
@@ -47,53 +54,121 @@ class TempDirTest : public DelvixFixture {
     return names;
   }
   TempDirReportHooks saved_{};
+  std::string own_;  // I<process id>
+  std::string tmp_;  // the own directory, host-relative, with a trailing '/'
 };
 
 TEST_F(TempDirTest, TidyupMovesAMarkedArchiveBackAndEmptiesTheDirectory) {
+  ClaimTempDir();
   MakeDir("c/DATA");
-  MakeFile("c/DELVIX/DvxfndTmp/listing.txt", "x");
-  MakeFile("c/DELVIX/DvxfndTmp/readonly.txt", "x");
-  SetModeBits("c/DELVIX/DvxfndTmp/readonly.txt", 0444);
-  MakeFile("c/DELVIX/DvxfndTmp/TmpAAAA/sub/member.txt", "edited");
-  MakeFile("c/DELVIX/DvxfndTmp/TmpBBBB/a.zip", "PK archive");
-  MakeFile("c/DELVIX/DvxfndTmp/TmpBBBB/a.txt", "extracted member");
-  MakeFile("c/DELVIX/DvxfndTmp/TmpBBBB/$ZIPNAME", "C:\\DATA\\a.zip");
+  MakeFile(tmp_ + "listing.txt", "x");
+  MakeFile(tmp_ + "readonly.txt", "x");
+  SetModeBits(tmp_ + "readonly.txt", 0444);
+  MakeFile(tmp_ + "TmpAAAA/sub/member.txt", "edited");
+  MakeFile(tmp_ + "TmpBBBB/a.zip", "PK archive");
+  MakeFile(tmp_ + "TmpBBBB/a.txt", "extracted member");
+  MakeFile(tmp_ + "TmpBBBB/$ZIPNAME", "C:\\DATA\\a.zip");
+  MakeFile("c/DELVIX/DvxfndTmp/I1/other.txt", "another program's");
 
   Tidyup();
 
   EXPECT_EQ(ReadFile("c/DATA/a.zip"), "PK archive");
   EXPECT_EQ(events, std::vector<std::string>{"back C:\\DATA\\a.zip"});
-  EXPECT_TRUE(Exists("c/DELVIX/DvxfndTmp"));
-  EXPECT_TRUE(Entries("c/DELVIX/DvxfndTmp").empty()) << Tree();
+  EXPECT_TRUE(Exists(tmp_));
+  EXPECT_TRUE(Entries(tmp_).empty()) << Tree();
+  EXPECT_EQ(ReadFile("c/DELVIX/DvxfndTmp/I1/other.txt"), "another program's");
 }
 
 TEST_F(TempDirTest, TidyupNeverDeletesOutsideItsDirectory) {
   MakeFile("c/KEEP/keep.txt", "mine");
   MakeFile("c/KEEP/inner/deep.txt", "mine too");
   MakeFile("c/DELVIX/other.txt", "beside the directory");
-  MakeFile("c/DELVIX/DvxfndTmp/gone.txt", "x");
-  fs::create_directory_symlink(Host("c/KEEP"), Host("c/DELVIX/DvxfndTmp/linkdir"));
-  fs::create_symlink(Host("c/KEEP/keep.txt"), Host("c/DELVIX/DvxfndTmp/linkfile"));
+  ClaimTempDir();
+  MakeFile(tmp_ + "gone.txt", "x");
+  fs::create_directory_symlink(Host("c/KEEP"), Host(tmp_ + "linkdir"));
+  fs::create_symlink(Host("c/KEEP/keep.txt"), Host(tmp_ + "linkfile"));
 
   Tidyup();
 
   EXPECT_EQ(ReadFile("c/KEEP/keep.txt"), "mine");
   EXPECT_EQ(ReadFile("c/KEEP/inner/deep.txt"), "mine too");
   EXPECT_EQ(ReadFile("c/DELVIX/other.txt"), "beside the directory");
-  EXPECT_FALSE(Exists("c/DELVIX/DvxfndTmp/gone.txt"));
+  EXPECT_FALSE(Exists(tmp_ + "gone.txt"));
+
+  // Nor does the removal of the whole directory at the end.
+  fs::create_directory_symlink(Host("c/KEEP"), Host(tmp_ + "linkdir2"));
+  ReleaseInstanceTempDir();
+  EXPECT_EQ(ReadFile("c/KEEP/keep.txt"), "mine");
+  EXPECT_EQ(ReadFile("c/KEEP/inner/deep.txt"), "mine too");
 }
 
 TEST_F(TempDirTest, AnArchiveThatCannotGoBackStaysWithItsDirectory) {
-  MakeFile("c/DELVIX/DvxfndTmp/TmpCCCC/b.zip", "PK");
-  MakeFile("c/DELVIX/DvxfndTmp/TmpCCCC/$ZIPNAME", "C:\\GONE\\b.zip");
+  ClaimTempDir();
+  MakeFile(tmp_ + "TmpCCCC/b.zip", "PK");
+  MakeFile(tmp_ + "TmpCCCC/$ZIPNAME", "C:\\GONE\\b.zip");
 
   Tidyup();
 
-  EXPECT_EQ(ReadFile("c/DELVIX/DvxfndTmp/TmpCCCC/b.zip"), "PK");
-  EXPECT_TRUE(Exists("c/DELVIX/DvxfndTmp/TmpCCCC/$ZIPNAME"));
+  EXPECT_EQ(ReadFile(tmp_ + "TmpCCCC/b.zip"), "PK");
+  EXPECT_TRUE(Exists(tmp_ + "TmpCCCC/$ZIPNAME"));
+  const std::string source = "C:\\DELVIX\\DvxfndTmp\\" + own_ + "\\TmpCCCC\\b.zip ";
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].rfind("move C:\\DELVIX\\DvxfndTmp\\TmpCCCC\\b.zip ", 0), 0u) << events[0];
-  EXPECT_EQ(events[1].rfind("stuck C:\\DELVIX\\DvxfndTmp\\TmpCCCC\\b.zip ", 0), 0u) << events[1];
+  EXPECT_EQ(events[0].rfind("move " + source, 0), 0u) << events[0];
+  EXPECT_EQ(events[1].rfind("stuck " + source, 0), 0u) << events[1];
+  // Nor does the end of the program remove it: the next start recovers it.
+  ReleaseInstanceTempDir();
+  EXPECT_EQ(ReadFile(tmp_ + "TmpCCCC/b.zip"), "PK");
+}
+
+// At start-up the directory of a program that was killed (its lock held by
+// nobody) gives its archive home and goes; a live program's directory (its
+// lock held) and other names beside them are not touched.
+TEST_F(TempDirTest, StaleDirectoriesAreRecoveredAndLiveOnesLeftAlone) {
+  MakeDir("c/DATA");
+  MakeFile("c/DELVIX/DvxfndTmp/I4000001/TmpDDDD/d.zip", "PK killed edit");
+  MakeFile("c/DELVIX/DvxfndTmp/I4000001/TmpDDDD/$ZIPNAME", "C:\\DATA\\d.zip");
+  MakeFile("c/DELVIX/DvxfndTmp/I4000001/TTmpEEEE", "listing");
+  MakeFile("c/DELVIX/DvxfndTmp/I4000001.LCK", "");
+  MakeFile("c/DELVIX/DvxfndTmp/I4000002/TTmpFFFF", "a killed dvxfind's listing");
+  MakeFile("c/DELVIX/DvxfndTmp/I4000003/TTmpGGGG", "live listing");
+  MakeFile("c/DELVIX/DvxfndTmp/Important/keep.txt", "not an instance");
+  HFILE live = 0;
+  ULONG action = 0;
+  ASSERT_EQ(DosOpen("C:\\DELVIX\\DvxfndTmp\\I4000003.LCK", &live, &action, 0, FILE_NORMAL,
+                    OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+                    OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE, nullptr),
+            NO_ERROR);
+
+  ClaimTempDir();
+
+  EXPECT_EQ(ReadFile("c/DATA/d.zip"), "PK killed edit");
+  EXPECT_EQ(events, std::vector<std::string>{"back C:\\DATA\\d.zip"});
+  EXPECT_FALSE(Exists("c/DELVIX/DvxfndTmp/I4000001"));
+  EXPECT_FALSE(Exists("c/DELVIX/DvxfndTmp/I4000001.LCK"));
+  EXPECT_FALSE(Exists("c/DELVIX/DvxfndTmp/I4000002"));
+  EXPECT_EQ(ReadFile("c/DELVIX/DvxfndTmp/I4000003/TTmpGGGG"), "live listing");
+  EXPECT_EQ(ReadFile("c/DELVIX/DvxfndTmp/Important/keep.txt"), "not an instance");
+  EXPECT_TRUE(fs::is_directory(Host(tmp_)));
+
+  // Once that program has ended, the next start takes its directory too.
+  DosClose(live);
+  ReleaseInstanceTempDir();
+  EXPECT_FALSE(Exists(tmp_));
+  ClaimTempDir();
+  EXPECT_FALSE(Exists("c/DELVIX/DvxfndTmp/I4000003"));
+}
+
+// A program directory that cannot be written (here one that cannot hold a
+// directory, which also holds for root) puts the directory below %TMP%.
+TEST_F(TempDirTest, AProgramDirectoryThatCannotBeWrittenUsesTmp) {
+  MakeDir("c/TMP");
+  MakeFile("c/PLAIN", "a file, not a directory");
+  std::snprintf(ProgramLocationPath, sizeof ProgramLocationPath, "C:\\PLAIN\\");
+  setenv("TMP", "C:\\TMP\\", 1);
+  CreateTempDir(0);
+  unsetenv("TMP");
+  EXPECT_EQ(std::string(NameTempDir), "C:\\TMP\\DvxfndTmp\\" + own_);
+  EXPECT_TRUE(fs::is_directory(Host("c/TMP/DvxfndTmp/" + own_)));
 }
 
 TEST_F(TempDirTest, MoveFileAcrossDrivesCopiesAndDeletes) {
@@ -111,16 +186,20 @@ TEST_F(TempDirTest, MoveFileAcrossDrivesCopiesAndDeletes) {
 TEST_F(TempDirTest, StartUpCreatesTheDirectoryAndTheDirectoryChangeScript) {
   fs::remove(Host("c/DELVIX/DvxfndTmp"));
   CreateTempDir(0);
-  EXPECT_STREQ(NameTempDir, "C:\\DELVIX\\DvxfndTmp");
-  EXPECT_TRUE(fs::is_directory(Host("c/DELVIX/DvxfndTmp")));
-  EXPECT_STREQ(GetCmdFileName(), "C:\\DELVIX\\DvxfndTmp\\SPCHDIR.CMD");
+  const std::string dir = "C:\\DELVIX\\DvxfndTmp\\" + own_;
+  EXPECT_EQ(std::string(NameTempDir), dir);
+  EXPECT_TRUE(fs::is_directory(Host(tmp_)));
+  EXPECT_EQ(std::string(GetCmdFileName()), dir + "\\SPCHDIR.CMD");
   CreateCdirCmdFile();
-  EXPECT_EQ(ReadFile("c/DELVIX/DvxfndTmp/SPCHDIR.CMD"), "@echo off\r\n%1\r\ncd %2\r\n");
+  EXPECT_EQ(ReadFile(tmp_ + "SPCHDIR.CMD"), "@echo off\r\n%1\r\ncd %2\r\n");
+  ReleaseInstanceTempDir();
+  EXPECT_FALSE(Exists(tmp_));
 }
 
 TEST_F(TempDirTest, AProgramDirectoryTooLongForTheNameIsLeftAlone) {
   std::string longDir = "C:\\" + std::string(250, 'X') + "\\";
   std::snprintf(ProgramLocationPath, sizeof ProgramLocationPath, "%s", longDir.c_str());
+  ClaimTempDir();
   CHAR dir[CCHMAXPATH];
   EXPECT_FALSE(FixedTempDir(dir, sizeof dir));
   EXPECT_STREQ(dir, "");

@@ -3,6 +3,7 @@
 // receiver that plays the search dialog's part.
 #include <gtest/gtest.h>
 #include <os2.h>
+#include <os2layer.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "harness.h"
 #include "host_spawn.h"
 #include "os2/fixture.h"
+#include "search/instance_tempdir.h"
 #include "search/search_state.h"
 #include "search/zipextract.h"
 #include "settings/settings_store.h"
@@ -40,13 +42,23 @@ class ZipSearch : public LayerFixture {
     // The temporary directory lies on D:, which the searches do not walk, so
     // that extracted copies never show up as files.
     std::strcpy(ProgramLocationPath, "D:\\P\\");
-    std::strcpy(NameTempDir, "D:\\P\\DvxfndTmp");
-    MakeDir("d/P/DvxfndTmp");
+    MakeDir("d/P");
+    ASSERT_EQ(ClaimInstanceTempDir(nullptr), NO_ERROR);
+    std::strcpy(NameTempDir, InstanceTempDir());
+    tmp_ = "d/P/DvxfndTmp/I" + std::to_string(getpid()) + "/";
+    ASSERT_TRUE(Exists(tmp_));
     // Children start in C:\, so a command that went wrong would leave its
     // files inside the fixture tree where the tests look for them.
     ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
     ASSERT_EQ(DosSetCurrentDir("C:\\"), NO_ERROR);
   }
+
+  void TearDown() override {
+    ReleaseInstanceTempDir();
+    LayerFixture::TearDown();
+  }
+
+  std::string tmp_;  // the own temporary directory, host-relative, with '/'
 
   // Zips files below src/ (names relative to it) into the host archive rel.
   void Zip(const std::string& rel, const std::vector<std::string>& names) {
@@ -91,7 +103,7 @@ class ZipSearch : public LayerFixture {
   // not Tmp: the listing files.
   std::vector<std::string> ListingFiles() {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(Host("d/P/DvxfndTmp")))
+    for (const auto& e : fs::directory_iterator(Host(tmp_)))
       if (e.is_regular_file() && e.path().filename().string().rfind("TTmp", 0) == 0)
         out.push_back(e.path().filename().string());
     return out;
@@ -188,7 +200,8 @@ TEST_F(ZipSearch, OnlyArchivesAtTheRootAndBelow) {
 }
 
 // A text search extracts the member below the archive's own directory and
-// searches the copy; members without the text are not hits.
+// searches the copy, which goes as soon as it has been searched; members
+// without the text are not hits.
 TEST_F(ZipSearch, TextSearchInsideMembers) {
   MakeFile("src/docs/a.txt", "a line with the Needle in it");
   MakeFile("src/b.txt", "nothing here");
@@ -198,8 +211,9 @@ TEST_F(ZipSearch, TextSearchInsideMembers) {
   EXPECT_EQ(Sorted(run), (Names{"C:\\t.zip\\docs\\a.txt\tz "}));
   CHAR dirName[TMPDIRNAME_SIZE] = "C:\\t.zip";
   CreateTmpDirName(dirName);
-  EXPECT_EQ(ReadFile("d/P/DvxfndTmp/" + std::string(dirName) + "/docs/a.txt"),
-            "a line with the Needle in it");
+  EXPECT_TRUE(Exists(tmp_ + dirName + "/docs")) << "extracted below the archive's directory";
+  EXPECT_FALSE(Exists(tmp_ + dirName + "/docs/a.txt"));
+  EXPECT_FALSE(Exists(tmp_ + dirName + "/b.txt"));
 
   run = Search("*.txt");  // with regard to case
   EXPECT_TRUE(run.hits.empty()) << ::testing::PrintToString(Sorted(run));
@@ -246,7 +260,10 @@ TEST_F(ZipSearch, WarningsAndErrors) {
 // Names that carry the command processor's special characters reach unzip
 // as they are: the members are found and searched, and no command runs that
 // the line did not ask for. A member that climbs out with ".." or an
-// absolute name is extracted below the archive's directory only.
+// absolute name is extracted below the archive's directory only (and the
+// copies are gone afterwards: nothing is left anywhere else). Both ways of
+// running unzip: the layer's module in process, and unzip.exe named by a
+// path, which runs through the command processor.
 TEST_F(ZipSearch, HostileArchiveAndMemberNames) {
   const std::string archive = "q\"&echo x>y %PATH% ^(x.zip";
   const std::string member = "m\"&echo bad>z %CD% ^.txt";
@@ -257,19 +274,20 @@ TEST_F(ZipSearch, HostileArchiveAndMemberNames) {
   RenameStored("c/H/" + archive, "ab/evil.txt", "../evil.txt");
   RenameStored("c/H/" + archive, "xabs.txt", "/abs.txt");
 
-  std::strcpy(SearchText, "secret");
-  SearchRun run = Search("*.txt");
-  SearchText[0] = '\0';
-  const std::string prefix = "C:\\H\\" + archive + "\\";
-  EXPECT_EQ(Sorted(run), (Names{prefix + "..\\evil.txt\tz ", prefix + "\\abs.txt\tz ",
-                                prefix + member + "\tz "}));
-  std::string full = "C:\\H\\" + archive;
-  std::vector<CHAR> buf(full.begin(), full.end());
-  buf.resize(std::max<size_t>(buf.size() + 1, TMPDIRNAME_SIZE), '\0');  // path in, name out
-  CreateTmpDirName(buf.data());
-  const std::string tmp = std::string("d/P/DvxfndTmp/") + buf.data() + "/";
-  EXPECT_EQ(FilesOnDrives(),
-            (Names{"c/H/" + archive, tmp + "abs.txt", tmp + "evil.txt", tmp + member}));
+  std::string unzipByPath;
+  ASSERT_EQ(os2layer::Os2PathFromHost(DELVIX_DIST_DIR "/unzip.exe", unzipByPath), NO_ERROR);
+  for (const std::string& unzip : {std::string("unzip.exe"), unzipByPath}) {
+    SCOPED_TRACE(unzip);
+    std::snprintf(szUnZipPath, sizeof szUnZipPath, "%s", unzip.c_str());
+    std::strcpy(SearchText, "secret");
+    SearchRun run = Search("*.txt");
+    SearchText[0] = '\0';
+    const std::string prefix = "C:\\H\\" + archive + "\\";
+    EXPECT_EQ(Sorted(run), (Names{prefix + "..\\evil.txt\tz ", prefix + "\\abs.txt\tz ",
+                                  prefix + member + "\tz "}));
+    EXPECT_EQ(FilesOnDrives(),
+              (Names{"c/H/" + archive, "d/P/DvxfndTmp/I" + std::to_string(getpid()) + ".LCK"}));
+  }
 }
 
 // unzip's 255 means "try again": the listing runs once more. A warning in
@@ -291,46 +309,89 @@ TEST_F(ZipSearch, TryAgainAndAWarningBeforeLaterEntries) {
   EXPECT_TRUE(ListingFiles().empty()) << ::testing::PrintToString(ListingFiles());
 }
 
-// A stop while unzip still runs ends the command processor and everything
-// it started, and removes the listing file.
+// A stop while unzip still runs, listing the archive or extracting a member
+// for the text test, ends the command processor and everything it started
+// and removes the listing file.
 TEST_F(ZipSearch, CancelEndsTheUnzipTreeAndRemovesTheListing) {
-  MakeFile("c/big.zip", "not looked at");
+  MakeFile("c/big.zip", "listed by the stand-in below");
   const std::string pidFile = Host("unzip.pid");
-  MakeFile("c/BIN/slowunzip", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec sleep 60\n");
-  SetModeBits("c/BIN/slowunzip", 0755);
-  std::strcpy(szUnZipPath, "C:\\BIN\\slowunzip");
-
-  std::atomic<bool> started{false};
-  std::thread stopper([&] {
-    for (int i = 0; i < 1000 && !started; ++i) {
-      std::ifstream in(pidFile);
-      int pid = 0;
-      if (in >> pid && pid > 0) started = true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    CancelFlag = 1;  // the Stop button
-  });
-  SearchRun run = Search("*");
-  stopper.join();
-  ASSERT_TRUE(started) << "the slow unzip never ran";
-  EXPECT_TRUE(run.hits.empty());
-
-  std::ifstream in(pidFile);
-  pid_t pid = 0;
-  ASSERT_TRUE(in >> pid);
-  // The signal is on its way once the search is back; the process is gone
-  // (or a zombie nobody reaps) soon after.
-  auto alive = [&] {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+  const std::string entry = "-rw-a--  3.0 unx           5 tx        5 defN 22-Dec-26 03:28 ";
+  MakeFile("listing", "Archive:  C:\\big.zip\r\n" + entry + "m.txt\r\n1 file\r\n");
+  const std::string slow = "echo $$ > '" + pidFile + "'\nexec sleep 60\n";
+  struct {
+    const char* stage;
+    std::string script;
+  } cases[] = {
+      {"listing", "#!/bin/sh\n" + slow},
+      {"extraction",
+       "#!/bin/sh\nif [ \"$1\" = -Z ]; then cat '" + Host("listing") + "'; exit 0; fi\n" + slow},
   };
-  for (int i = 0; i < 500 && alive(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_FALSE(alive()) << "unzip " << pid << " still runs";
-  if (alive()) kill(pid, SIGKILL);
-  EXPECT_TRUE(ListingFiles().empty()) << ::testing::PrintToString(ListingFiles());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stage);
+    fs::remove(pidFile);
+    MakeFile("c/BIN/slowunzip", c.script);
+    SetModeBits("c/BIN/slowunzip", 0755);
+    std::strcpy(szUnZipPath, "C:\\BIN\\slowunzip");
+    std::strcpy(SearchText, "word");
+
+    std::atomic<bool> started{false};
+    std::thread stopper([&] {
+      for (int i = 0; i < 1000 && !started; ++i) {
+        std::ifstream in(pidFile);
+        int pid = 0;
+        if (in >> pid && pid > 0) started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      CancelFlag = 1;  // the Stop button
+    });
+    SearchRun run = Search("*");
+    stopper.join();
+    SearchText[0] = '\0';
+    ASSERT_TRUE(started) << "the slow unzip never ran";
+    EXPECT_TRUE(run.hits.empty());
+
+    std::ifstream in(pidFile);
+    pid_t pid = 0;
+    ASSERT_TRUE(in >> pid);
+    // The signal is on its way once the search is back; the process is gone
+    // (or a zombie nobody reaps) soon after.
+    auto alive = [&] {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      size_t close = text.rfind(')');
+      return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+    };
+    for (int i = 0; i < 500 && alive(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(alive()) << "unzip " << pid << " still runs";
+    if (alive()) kill(pid, SIGKILL);
+    EXPECT_TRUE(ListingFiles().empty()) << ::testing::PrintToString(ListingFiles());
+  }
+}
+
+// An encrypted member is listed and found by name; a text search skips it
+// with one warning for the archive (never a password prompt) and still
+// searches the other members.
+TEST_F(ZipSearch, EncryptedMembersAreListedAndSkippedForText) {
+  MakeFile("src/s1.txt", "needle one");
+  MakeFile("src/s2.txt", "needle two");
+  MakeFile("src/open.txt", "needle open");
+  hostspawn::Options o;
+  o.cwd = Host("src");
+  hostspawn::Captured made;
+  ASSERT_TRUE(hostspawn::RunCaptured({"/bin/sh", "-c",
+                                      "zip -q -P pw ../c/e.zip s1.txt s2.txt && "
+                                      "zip -q ../c/e.zip open.txt"},
+                                     o, made));
+  ASSERT_EQ(made.code, 0) << made.err;
+  SearchRun run = Search("*.txt");
+  EXPECT_EQ(Sorted(run),
+            (Names{"C:\\e.zip\\open.txt\tz ", "C:\\e.zip\\s1.txt\tz ", "C:\\e.zip\\s2.txt\tz "}));
+  std::strcpy(SearchText, "needle");
+  run = Search("*.txt");
+  SearchText[0] = '\0';
+  EXPECT_EQ(Sorted(run), (Names{"C:\\e.zip\\open.txt\tz "}));
+  EXPECT_EQ(run.questions, Names{"Warning:  skipping: s1.txt  encrypted\r\n'C:\\e.zip'"});
 }
 
 }  // namespace

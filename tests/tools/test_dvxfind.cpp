@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,8 @@
 #include "os2/fixture.h"
 
 extern char** environ;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -36,7 +39,10 @@ std::string Slurp(const std::string& path) {
 
 class Dvxfind : public LayerFixture {
  protected:
-  pid_t Spawn(const std::vector<std::string>& args) {
+  pid_t Spawn(const std::vector<std::string>& args) { return SpawnTo(args, root); }
+
+  // Starts the tool with its output in dir/out and dir/err.
+  pid_t SpawnTo(const std::vector<std::string>& args, const std::string& dir) {
     std::string program = std::string(DELVIX_DIST_DIR) + "/dvxfind";
     std::vector<char*> argv{program.data()};
     std::vector<std::string> copy = args;
@@ -45,10 +51,10 @@ class Dvxfind : public LayerFixture {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(
-        &fa, 1, stdoutPath.empty() ? (root + "/out").c_str() : stdoutPath.c_str(),
+        &fa, 1, stdoutPath.empty() ? (dir + "/out").c_str() : stdoutPath.c_str(),
         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
-    posix_spawn_file_actions_addopen(&fa, 2, (root + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+    posix_spawn_file_actions_addopen(&fa, 2, (dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     pid_t pid = -1;
     EXPECT_EQ(posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ), 0);
@@ -367,6 +373,75 @@ TEST_F(Dvxfind, CtrlCStopsTheSearch) {
   EXPECT_EQ(r.rc, 130) << r.err;
   EXPECT_LT(r.lines.size(), 15000u) << "stopped before the walk ended";
   EXPECT_GT(r.lines.size(), 0u);
+}
+
+// Each run has a temporary directory of its own, DvxfndTmp\I<pid> beside
+// the tool, and removes it when it ends, also after SIGTERM. Two runs over
+// the same archives at once find the same members; a directory left by a
+// killed run is removed by the next one, a running one's is left alone.
+TEST_F(Dvxfind, EachRunOwnsItsTemporaryDirectory) {
+  for (int a = 0; a < 12; ++a) {
+    for (int m = 0; m < 5; ++m)
+      MakeFile("src/m" + std::to_string(m) + ".txt", m % 2 ? "a needle inside" : "plain");
+    Zip("c/Z/a" + std::to_string(a) + ".zip", {"m0.txt", "m1.txt", "m2.txt", "m3.txt", "m4.txt"});
+  }
+  const std::string tmp = std::string(DELVIX_DIST_DIR) + "/DvxfndTmp/";
+  auto own = [&](pid_t pid) { return tmp + "I" + std::to_string(pid); };
+  std::vector<std::string> args{"--only-zip", "-t", "needle", "C:\\Z\\*.txt"};
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::pair<pid_t, std::string>> runs;
+    for (int i = 0; i < 2; ++i) {
+      std::string dir = root + "/run" + std::to_string(i);
+      MakeDir("run" + std::to_string(i));
+      runs.emplace_back(SpawnTo(args, dir), dir);
+    }
+    std::vector<Lines> found;
+    for (auto& [pid, dir] : runs) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Slurp(dir + "/err");
+      EXPECT_EQ(Slurp(dir + "/err"), "");
+      std::istringstream s(Slurp(dir + "/out"));
+      Lines lines;
+      for (std::string l; std::getline(s, l);) lines.push_back(l);
+      std::sort(lines.begin(), lines.end());
+      EXPECT_EQ(lines.size(), 24u) << "two needles in each of twelve archives";
+      found.push_back(lines);
+      EXPECT_FALSE(fs::exists(own(pid)));
+      EXPECT_FALSE(fs::exists(own(pid) + ".LCK"));
+    }
+    EXPECT_EQ(found[0], found[1]) << "both runs find the same members";
+  }
+
+  // A slow run: its directory stays while another run starts and ends.
+  for (int d = 0; d < 60; ++d)
+    for (int f = 0; f < 250; ++f)
+      MakeFile("c/D" + std::to_string(d) + "/file" + std::to_string(f) + ".txt");
+  for (int sig : {SIGTERM, SIGKILL}) {
+    pid_t slow = Spawn({"--zip", "C:\\*"});
+    auto start = std::chrono::steady_clock::now();
+    struct stat st {};
+    while ((stat((root + "/out").c_str(), &st) != 0 || st.st_size == 0) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(fs::is_directory(own(slow)));
+    MakeDir("run0");
+    pid_t other = SpawnTo({"C:\\Z\\*.zip"}, root + "/run0");
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_TRUE(fs::is_directory(own(slow))) << "a running tool's directory is left alone";
+    kill(slow, sig);
+    ToolRun r = Collect(slow);
+    if (sig == SIGTERM) {
+      EXPECT_EQ(r.rc, 128 + SIGTERM) << r.err;
+      EXPECT_FALSE(fs::exists(own(slow))) << "removed after SIGTERM";
+    } else {
+      EXPECT_TRUE(fs::exists(own(slow))) << "a killed run cannot remove it";
+      other = SpawnTo({"C:\\Z\\*.zip"}, root + "/run0");
+      waitpid(other, &status, 0);
+      EXPECT_FALSE(fs::exists(own(slow))) << "the next run removes a killed run's directory";
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "options.h"
 #include "receiver.h"
 #include "request.h"
+#include "search/instance_tempdir.h"
 #include "search/largefile.h"
 #include "search/search_state.h"
 #include "settings/lang_state.h"
@@ -20,12 +21,14 @@
 
 namespace {
 
-constexpr int kFound = 0, kNothing = 1, kUsage = 2, kInterrupted = 130;
+constexpr int kFound = 0, kNothing = 1, kUsage = 2;
 
+// The signal that stopped the search; the exit code is 128 plus it, as a
+// shell reports a program ended by it (130 after Ctrl-C).
 volatile std::sig_atomic_t Interrupted = 0;
 
-extern "C" void OnInterrupt(int) {
-  Interrupted = 1;
+extern "C" void OnInterrupt(int sig) {
+  Interrupted = sig;
   RequestStop();
 }
 
@@ -79,8 +82,10 @@ void FillSearchValues(const DvxOptions& opt, SearchCriteria& crit) {
   std::snprintf(EAName, sizeof EAName, "%s", opt.eaName.c_str());        // length checked
 }
 
-// Archive listings and extracted members go to DvxfndTmp beside the
-// program, as in Delvix; NameTempDir starts out as that directory.
+// Archive listings and extracted members go to the tool's own temporary
+// directory (DvxfndTmp\I<process id>), which it removes when it ends.
+// Directories of programs that no longer run are removed unless they hold
+// an archive under edit, which Delvix's own start-up moves home.
 void SetUpTemporaryDirectory() {
   CHAR self[CCHMAXPATH];
   if (DosQueryModuleName(0, sizeof self, self) != NO_ERROR) return;
@@ -88,13 +93,11 @@ void SetUpTemporaryDirectory() {
   if (!slash) return;
   slash[1] = '\0';
   std::snprintf(ProgramLocationPath, sizeof ProgramLocationPath, "%s", self);
-  // Too deep a directory leaves the temporary directory unset: archives
-  // then report that their listing cannot be opened.
-  if (std::snprintf(NameTempDir, sizeof NameTempDir, "%sDvxfndTmp", self) >=
-      static_cast<int>(sizeof NameTempDir))
-    NameTempDir[0] = '\0';
-  else
-    DosCreateDir(NameTempDir, nullptr);  // fails harmlessly when it exists
+  // Without a directory of its own NameTempDir stays unset: archives then
+  // report that their listing cannot be opened.
+  NameTempDir[0] = '\0';
+  if (ClaimInstanceTempDir(nullptr) == NO_ERROR)
+    std::snprintf(NameTempDir, sizeof NameTempDir, "%s", InstanceTempDir());  // < CCHMAXPATH
 }
 
 // Texts come from the language module named by the first two letters of
@@ -180,17 +183,22 @@ int main(int argc, char** argv) {
   if (opt.os2) req.form = PathForm::Os2;
   EnterHiddenDirs = opt.hidden ? 1 : 0;
 
+  // Both stop the search the same way, so that the temporary directory is
+  // removed below before the tool ends.
   std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
   DvxFormat format = opt.longFormat ? DvxFormat::Long : DvxFormat::Path;
   DvxOutcome out = RunSearch(hab, req, &crit, format, opt.print0);
   if (out.setUpFailed) std::fprintf(stderr, "dvxfind: cannot create the receiver window\n");
   if (std::fflush(stdout) != 0) out.writeFailed = true;
   if (out.writeFailed) std::fprintf(stderr, "dvxfind: the output could not be written\n");
   std::fflush(stderr);
+  ReleaseInstanceTempDir();
   int code = out.hits > 0 ? kFound : kNothing;
   if (out.writeFailed) code = kNothing;
-  if (out.setUpFailed || out.internalError) code = kUsage;
-  if (Interrupted) code = kInterrupted;
+  // After an error hits may be missing: never reported as success.
+  if (out.setUpFailed || out.internalError || SearchFailed()) code = kUsage;
+  if (Interrupted) code = 128 + Interrupted;
   // The search threads may still be in their closing sleep (or abandoned
   // after Ctrl-C): end the process without tearing down what they use.
   std::_Exit(code);

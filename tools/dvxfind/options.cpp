@@ -37,8 +37,8 @@ const char kDvxfindHelp[] =
     "  --version            print the version\n"
     "Options take their value as the next argument or after '=' (--text=WORD); short options\n"
     "combine (-st WORD). Exit code: 0 when something was found, 1 when nothing (or the output\n"
-    "could not be written), 2 on a usage or start error or when a search thread failed,\n"
-    "130 after Ctrl-C.\n";
+    "could not be written), 2 on a usage or start error or when an error kept something from\n"
+    "being searched, 130 after Ctrl-C, 143 after SIGTERM.\n";
 
 const char kDvxfindVersion[] = "dvxfind (Delvix) 1.5\n";
 

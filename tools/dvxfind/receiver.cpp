@@ -9,11 +9,13 @@
 #include "search/search_state.h"
 #include "search/search_threads.h"
 #include "search/watchdog.h"
+#include "search/zipcommand.h"
 #include "settings/lang_text.h"
 
 namespace {
 
 volatile std::sig_atomic_t StopRequested = 0;
+bool Failed = false;  // an error or internal error was reported: hits may be missing
 
 struct ReceiverState {
   HAB hab = 0;
@@ -101,6 +103,7 @@ void ForceStop(HWND hwnd) {
       DosKillThread(SearchThreadIds[i + 1]);
       SearchThreadIds[i + 1] = 0;
     }
+  EndRunningCommands();  // an archive listing or extraction of an ended thread
   Complete(hwnd);
 }
 
@@ -111,6 +114,8 @@ MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             static_cast<const char*>(PVOIDFROMMP(mp2)));
       return 0;
     case UM_ERRORTEXT:
+      Failed = true;  // something was not searched
+      [[fallthrough]];
     case UM_WARNINGTEXT:
       std::fflush(stdout);
       std::fprintf(stderr, "dvxfind: %s\n", static_cast<const char*>(PVOIDFROMMP(mp2)));
@@ -124,6 +129,7 @@ MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       std::fflush(stdout);
       std::fprintf(stderr, "dvxfind: internal error %li\n", static_cast<long>(LONGFROMMP(mp1)));
       R.outcome.internalError = true;
+      Failed = true;
       CancelFlag = 1;
       ForceStop(hwnd);
       return 0;
@@ -161,10 +167,13 @@ MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 void RequestStop() { StopRequested = 1; }
 
+bool SearchFailed() { return Failed; }
+
 DvxOutcome RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFormat format,
                      bool print0) {
   R = ReceiverState{};
   R.lineEnd = print0 ? '\0' : '\n';
+  Failed = false;
   R.hab = hab;
   R.req = &req;
   R.crit = crit;

@@ -24,3 +24,6 @@ DvxOutcome RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFo
                      bool print0);
 // Asks the running search to stop (safe to call from a signal handler).
 void RequestStop();
+// True when an error (a failed archive, an internal error) was reported: the
+// hits may be incomplete.
+bool SearchFailed();

@@ -1,9 +1,13 @@
 // Extraction of one member and the zip round trips of editing and deleting
 // members, with the command lines the program builds.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +17,8 @@
 #include "host_spawn.h"
 #include "layer_run.h"
 #include "zip_fixture.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -120,6 +126,178 @@ TEST_F(ArchiveAdapters, FreshenAndDeleteRoundTrips) {
   EXPECT_EQ(Members(Host("c/T/TmpED/a.zip")),
             (std::vector<std::string>{"docs/read me.txt", "docs/a1x.txt"}));
   EXPECT_EQ(layertest::Cmd("zip.exe -d \"" + tmp + "\\a.zip\" \"docs\\a[1]*.txt\""), 12);
+}
+
+// Archives as Info-ZIP writes them, each listed in the layout the program
+// reads and each member extracted by its exact name: Zip64 from a pipe, data
+// descriptors, two entries of one name (the later wins, never both joined),
+// an encrypted member (skipped without a prompt, extracted with -P), and
+// names with a leading '-', blanks, '"', non-ASCII letters and "../".
+TEST_F(ArchiveAdapters, ArchivesOfEveryKindListAndExtract) {
+  auto hostZip = [&](const std::string& shell) {
+    hostspawn::Options o;
+    o.cwd = Host("c/src");
+    hostspawn::Captured run;
+    ASSERT_TRUE(hostspawn::RunCaptured({"/bin/sh", "-c", shell}, o, run));
+    ASSERT_EQ(run.code, 0) << shell << ": " << run.err;
+  };
+  MakeDir("c/z");
+  MakeFile("c/src/a.txt", "descriptor data");
+  MakeFile("c/src/dupA.txt", "first of two");
+  MakeFile("c/src/dupB.txt", "second");
+  MakeFile("c/src/secret.txt", "hidden words");
+  MakeFile("c/src/plain.txt", "open words");
+  MakeFile("c/src/-rf.txt", "dash");
+  MakeFile("c/src/a b.txt", "blank");
+  MakeFile("c/src/say \"hi\".txt", "quote");
+  MakeFile("c/src/\xC3\xBC\xC3\xA9.txt", "umlaut");
+  MakeFile("c/src/xx/up.txt", "climbs");
+  hostZip("printf 'piped data' | zip -q ../z/pipe.zip -");
+  hostZip("zip -q - a.txt | cat > ../z/desc.zip");
+  hostZip("zip -q ../z/dup.zip dupA.txt dupB.txt");
+  RenameStored("c/z/dup.zip", "dupB.txt", "dupA.txt");
+  hostZip("zip -q -P pw ../z/enc.zip secret.txt && zip -q ../z/enc.zip plain.txt");
+  hostZip(
+      "zip -q ../z/names.zip -- -rf.txt 'a b.txt' 'say \"hi\".txt' \xC3\xBC\xC3\xA9.txt xx/up.txt");
+  RenameStored("c/z/names.zip", "xx/up.txt", "../up.txt");
+
+  struct Case {
+    std::string archive;
+    std::vector<std::string> listed;  // member paths from column 63 on
+    std::string member;               // extracted by this name
+    std::string extracted;            // where below the directory
+    std::string content;              // "" when it must not come out
+    int code;
+  } cases[] = {
+      {"pipe.zip", {"-"}, "-", "-", "piped data", 0},
+      {"desc.zip", {"a.txt"}, "a.txt", "a.txt", "descriptor data", 0},
+      {"dup.zip", {"dupA.txt", "dupA.txt"}, "dupA.txt", "dupA.txt", "second", 0},
+      {"enc.zip", {"secret.txt", "plain.txt"}, "secret.txt", "secret.txt", "", 82},
+      {"enc.zip", {"secret.txt", "plain.txt"}, "plain.txt", "plain.txt", "open words", 0},
+      {"names.zip",
+       {"-rf.txt", "a b.txt", "say \"hi\".txt", "\xC3\xBC\xC3\xA9.txt", "../up.txt"},
+       "-rf.txt",
+       "-rf.txt",
+       "dash",
+       0},
+      {"names.zip", {}, "say \"hi\".txt", "say \"hi\".txt", "quote", 0},
+      {"names.zip", {}, "\xC3\xBC\xC3\xA9.txt", "\xC3\xBC\xC3\xA9.txt", "umlaut", 0},
+      {"names.zip", {}, "..\\up.txt", "up.txt", "climbs", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.archive + " " + c.member);
+    const std::string archive = "\"C:\\z\\" + c.archive + "\"";
+    if (!c.listed.empty()) {
+      ASSERT_EQ(layertest::Cmd("unzip.exe -Z -l " + archive + " >C:\\list.txt"), 0);
+      std::vector<std::string> listed;
+      std::istringstream in(ReadFile("c/list.txt"));
+      for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 62 && (line[0] == '-' || line[0] == 'd'))
+          listed.push_back(line.substr(62));
+      }
+      EXPECT_EQ(listed, c.listed) << ReadFile("c/list.txt");
+    }
+    fs::remove_all(Host("c/out"));
+    std::string quoted = c.member;
+    for (size_t at = 0; (at = quoted.find('"', at)) != std::string::npos; at += 2)
+      quoted.insert(at, 1, '"');
+    EXPECT_EQ(layertest::Cmd("unzip.exe -d C:\\out " + archive + " \"" + quoted + "\""), c.code);
+    if (c.content.empty())
+      EXPECT_FALSE(Exists("c/out/" + c.extracted));
+    else
+      EXPECT_EQ(ReadFile("c/out/" + c.extracted), c.content);
+  }
+  // With its password the encrypted member comes out; a wrong one is no prompt either.
+  EXPECT_EQ(layertest::Cmd("unzip.exe -P pw -d C:\\out \"C:\\z\\enc.zip\" secret.txt"), 0);
+  EXPECT_EQ(ReadFile("c/out/secret.txt"), "hidden words");
+  EXPECT_EQ(layertest::Cmd("unzip.exe -P no -d C:\\out2 \"C:\\z\\enc.zip\" secret.txt"), 82);
+  EXPECT_FALSE(Exists("c/out2/secret.txt"));
+}
+
+// zip -d and -f take every name after the archive as a member path: names
+// that look like options ("-T" "-TT=...") run nothing, and a member named
+// "-rf.txt" is freshened and deleted like any other.
+TEST_F(ArchiveAdapters, MemberNamesAreNeverOptions) {
+  MakeFile("c/src/-rf.txt", "old");
+  SetLocalMtime("c/src/-rf.txt", 2020, 1, 1, 10, 0, 0);
+  MakeFile("c/src/keep.txt", "kept");
+  Zip(Host("c/W/d.zip"), {"--", "-rf.txt", "keep.txt"});
+  const std::string marker = Host("marker");
+  EXPECT_EQ(layertest::Cmd("zip.exe -d \"C:\\W\\d.zip\" \"-T\" \"-TT=touch " + marker + "\""), 12);
+  EXPECT_EQ(layertest::Cmd("zip.exe -f \"C:\\W\\d.zip\" \"-T\" \"-TT=touch " + marker + "\""), 12);
+  EXPECT_EQ(layertest::Cmd("zip.exe \"-T\" \"-TT=touch " + marker + "\" \"C:\\W\\d.zip\""), 16);
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_EQ(Members(Host("c/W/d.zip")), (std::vector<std::string>{"-rf.txt", "keep.txt"}));
+
+  MakeDir("c/E");
+  MakeFile("c/E/-rf.txt", "new");
+  ASSERT_EQ(DosSetCurrentDir("C:\\E"), NO_ERROR);
+  EXPECT_EQ(layertest::Cmd("zip.exe -f \"C:\\W\\d.zip\" \"-rf.txt\""), 0);
+  ASSERT_EQ(DosSetCurrentDir("C:\\"), NO_ERROR);
+  EXPECT_EQ(MemberData(Host("c/W/d.zip"), "[-]rf.txt"), "new");
+  EXPECT_EQ(layertest::Cmd("zip.exe -d \"C:\\W\\d.zip\" \"-rf.txt\""), 0);
+  EXPECT_EQ(Members(Host("c/W/d.zip")), (std::vector<std::string>{"keep.txt"}));
+
+  // -u adds a file that is no member yet, whatever its name begins with.
+  MakeFile("c/E/-new.txt", "added");
+  ASSERT_EQ(DosSetCurrentDir("C:\\E"), NO_ERROR);
+  EXPECT_EQ(layertest::Cmd("zip.exe -u \"C:\\W\\d.zip\" \"-new.txt\""), 0);
+  ASSERT_EQ(DosSetCurrentDir("C:\\"), NO_ERROR);
+  EXPECT_EQ(Members(Host("c/W/d.zip")), (std::vector<std::string>{"keep.txt", "-new.txt"}));
+  EXPECT_EQ(MemberData(Host("c/W/d.zip"), "[-]new.txt"), "added");
+}
+
+// A full disk: extraction and zip -d fail with a non-zero code and leave
+// the old file as it was, with no temporary file behind. The disk is a small
+// tmpfs where the machine lets the test mount one, else a file-size limit
+// that makes the same writes fail.
+TEST_F(ArchiveAdapters, AFullDiskKeepsTheOldFile) {
+  std::string data(96 * 1024, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 2654435761u) >> 13);
+  MakeFile("c/src/big.bin", data);
+  MakeFile("c/src/small.txt", "small");
+  MakeDir("c/FULL");
+  const std::string full = Host("c/FULL");
+  bool mounted = geteuid() == 0 && mount("tmpfs", full.c_str(), "tmpfs", 0, "size=128k") == 0;
+  struct Unmount {
+    std::string path;
+    bool on;
+    ~Unmount() {
+      if (on) umount2(path.c_str(), MNT_DETACH);
+    }
+  } unmount{full, mounted};
+  hostspawn::Options o;
+  o.cwd = Host("c/src");
+  hostspawn::Captured run;
+  ASSERT_TRUE(hostspawn::RunCaptured(
+      {"/usr/bin/zip", "-q", "-0", Host("c/FULL/a.zip"), "big.bin", "small.txt"}, o, run));
+  ASSERT_EQ(run.code, 0) << run.err;
+  MakeFile("c/FULL/out/big.bin", "old copy");
+  const std::string archiveBefore = ReadFile("c/FULL/a.zip");
+
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  if (!mounted) {
+    // Every file a child writes stops at 32 KiB, below the member and the
+    // archive's copy alike.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 32 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  const int extract = layertest::Cmd("unzip.exe -d C:\\FULL\\out \"C:\\FULL\\a.zip\" big.bin");
+  const int remove = layertest::Cmd("zip.exe -d \"C:\\FULL\\a.zip\" small.txt");
+  if (!mounted) setrlimit(RLIMIT_FSIZE, &saved);
+
+  EXPECT_EQ(extract, 50) << (mounted ? "tmpfs" : "file-size limit");
+  EXPECT_EQ(ReadFile("c/FULL/out/big.bin"), "old copy");
+  EXPECT_EQ(remove, 14);
+  EXPECT_TRUE(ReadFile("c/FULL/a.zip") == archiveBefore) << "the archive is unchanged";
+  std::vector<std::string> left;
+  for (const auto& e : fs::recursive_directory_iterator(full)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a.zip", "big.bin", "out"}));
 }
 
 }  // namespace

@@ -184,4 +184,38 @@ TEST_F(CmdProcessor, EndingTheTreeEndsTheProgramsItStarted) {
   unsetenv("VISUAL");
 }
 
+// /C with one program and only redirections runs it in place of the
+// processor: the program has the processor's process id. A line of more
+// than one command keeps the processor, which waits for each.
+TEST_F(CmdProcessor, OneProgramRunsInPlaceOfTheProcessor) {
+  const std::string sh = HostProgram("/bin/sh");
+  struct Case {
+    std::string line;
+    bool inPlace;
+  } cases[] = {
+      {sh + " -c \"echo $$\" >C:\\pid.txt", true},
+      {"unzip.exe -Z -l C:\\none.zip >NUL && " + sh + " -c \"echo $$\" >C:\\pid.txt", false},
+      {"echo x >NUL & " + sh + " -c \"echo $$\" >C:\\pid.txt", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::filesystem::remove(Host("c/pid.txt"));
+    std::string block = std::string("cmd.exe") + '\0' + " /C " + c.line + '\0';
+    RESULTCODES res{};
+    char failed[CCHMAXPATH];
+    ASSERT_EQ(DosExecPgm(failed, sizeof failed, EXEC_ASYNCRESULT, block.c_str(), nullptr, &res,
+                         "cmd.exe"),
+              NO_ERROR);
+    const PID pid = res.codeTerminate;
+    PID ended = 0;
+    ASSERT_EQ(DosWaitChild(DCWA_PROCESS, DCWW_WAIT, &res, &ended, pid), NO_ERROR);
+    std::string shown = ReadFile("c/pid.txt");
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
+    if (c.inPlace)
+      EXPECT_EQ(shown, std::to_string(pid));
+    else
+      EXPECT_NE(shown, std::to_string(pid));
+  }
+}
+
 }  // namespace
