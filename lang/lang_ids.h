@@ -114,5 +114,14 @@
 #define STR_EXPORT_REPLACE 3023
 #define STR_EXPORT_CANCEL 3024
 #define STR_MSG_APPLYALL 3030
+// The date dialog (504) and the size dialog (515).
+#define STR_DATE_TITLE 3101
+#define STR_DATE_BEGIN 3102
+#define STR_DATE_END 3103
+#define STR_DATE_HINT 3104
+#define STR_SIZE_TITLE 3105
+#define STR_SIZE_MIN 3106
+#define STR_SIZE_MAX 3107
+#define STR_CRIT_DONE 3108
 
 #endif
