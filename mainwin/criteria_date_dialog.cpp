@@ -65,7 +65,7 @@ void Done(HWND dlg) {
   WinStopTimer(hab, dlg, TID_DATEERROR);
   WinEnableControl(dlg, IDB_CRIT_DONE, TRUE);
   if (hwndDlg) WinEnableControl(hwndDlg, 562, TRUE);
-  WinSetWindowPos(dlg, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+  WinSetWindowPos(dlg, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER | SWP_HIDE);
   if (hwndDlg) WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwndDlg, IDC_DATERANGE));
 }
 

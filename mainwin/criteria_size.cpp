@@ -210,9 +210,15 @@ void OnArrow(HWND dlg, ULONG id) {
   DosSleep(kArrowPauseMs);
 }
 
+// The box takes the focus from the dialog: while it is up, that loss is
+// not checked again.
+bool showingBox = false;
+
 void ShowMinAboveMax(HWND dlg) {
+  showingBox = true;
   MyMessageRoutine(HWND_DESKTOP, hwndClient ? hwndClient : dlg, GetMsgString(kMsgMinAboveMax),
                    kProgramTitle, 0, MB_OK | MB_ERROR);
+  showingBox = false;
 }
 
 // The focus went elsewhere: a classic size range that cannot hold brings
@@ -220,7 +226,7 @@ void ShowMinAboveMax(HWND dlg) {
 void OnFocusLeft(HWND dlg) {
   WinStopTimer(hab, dlg, TID_FOCUSLEFT);
   HWND focus = WinQueryFocus(HWND_DESKTOP);
-  if (focus == dlg || WinIsChild(focus, dlg)) return;
+  if (showingBox || focus == dlg || WinIsChild(focus, dlg)) return;
   if (!ReadSizeEntries(dlg)) {
     ShowMinAboveMax(dlg);
     WinSetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
@@ -230,6 +236,7 @@ void OnFocusLeft(HWND dlg) {
 }
 
 void Done(HWND dlg) {
+  if (showingBox) return;
   if (!ReadSizeEntries(dlg)) {
     ShowMinAboveMax(dlg);
     return;
