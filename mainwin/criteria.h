@@ -58,6 +58,10 @@ void NowTexts(PSZ day, PSZ month, PSZ year, PSZ hour, PSZ minute);
 // (classic layout) or from the panel's begin date (the other layout).
 void setdates(HWND hwndSearch);
 
+// Enables or disables the search dialog's Search button for the criteria;
+// a running search keeps its Stop.
+void HoldSearchButton(BOOL hold);
+
 // Value x unit factor into target; a negative value gives no bound.
 void ConvertSize(LONGLONG* target, PCSZ value, PCSZ unit);
 // Reads the size entries of dialog dlg into the texts and MinSize/MaxSize;

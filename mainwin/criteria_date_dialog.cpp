@@ -64,7 +64,7 @@ void Done(HWND dlg) {
   WasInProc2 = 0;
   WinStopTimer(hab, dlg, TID_DATEERROR);
   WinEnableControl(dlg, IDB_CRIT_DONE, TRUE);
-  if (hwndDlg) WinEnableControl(hwndDlg, 562, TRUE);
+  HoldSearchButton(FALSE);
   WinSetWindowPos(dlg, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER | SWP_HIDE);
   if (hwndDlg) WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwndDlg, IDC_DATERANGE));
 }

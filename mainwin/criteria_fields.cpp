@@ -103,7 +103,7 @@ void OnDateFieldNotify(HWND dlg, ULONG id, USHORT code, const FieldRules& rules)
     if (errors) WinStartTimer(hab, dlg, rules.timer, kErrorTimerMs);
     if (rules.holdSearch) {
       WinEnableControl(dlg, IDB_CRIT_DONE, errors == 0);
-      if (hwndDlg) WinEnableControl(hwndDlg, 562, errors == 0);
+      HoldSearchButton(errors != 0);
     }
   }
   CharacterTest(dlg, field);

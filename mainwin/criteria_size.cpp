@@ -166,7 +166,7 @@ void InitSizeDialog(HWND dlg) {
   if (IsSizeDialog(dlg)) {
     // Only this dialog holds Search, and only while it is open.
     SizeDialogOpen = 1;
-    if (hwndDlg) WinEnableControl(hwndDlg, 562, FALSE);
+    HoldSearchButton(TRUE);
     EnableItems(dlg, {IDC_MINSIZE, IDC_MINUNIT}, true);
     PlaceBesideDrives(dlg);
   } else {
@@ -232,7 +232,7 @@ void OnFocusLeft(HWND dlg) {
     WinSetWindowPos(dlg, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
     return;
   }
-  if (hwndDlg) WinEnableControl(hwndDlg, 562, TRUE);
+  HoldSearchButton(FALSE);
 }
 
 void Done(HWND dlg) {
@@ -243,8 +243,8 @@ void Done(HWND dlg) {
   }
   SizeDialogOpen = 0;
   WinSetWindowPos(dlg, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER | SWP_HIDE);
+  HoldSearchButton(FALSE);
   if (hwndDlg) {
-    WinEnableControl(hwndDlg, 562, TRUE);
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwndDlg, IDC_SIZESET));
   }
 }

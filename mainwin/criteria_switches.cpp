@@ -8,6 +8,7 @@
 #include "lang/layout/criteria_ids.h"
 #include "mainwin/criteria.h"
 #include "mainwin/criteria_fields.h"
+#include "mainwin/search_run.h"
 #include "search/messages.h"
 #include "search/search_state.h"
 #include "search/search_types.h"
@@ -56,8 +57,6 @@ void CloseSizeDialog() {
   SizeDialogOpen = 0;
 }
 
-void EnableSearch(HWND hwndSearch) { WinEnableControl(hwndSearch, 562, TRUE); }
-
 // Classic layout: the range of the date dialog, when it is open unconfirmed,
 // must hold before a search uses it.
 BOOL CheckDateDialog() {
@@ -94,6 +93,12 @@ BOOL ReadPanelDate() {
 
 }  // namespace
 
+void HoldSearchButton(BOOL hold) {
+  if (!hwndDlg) return;
+  if (hold && SearchIsRunning(hwndDlg)) return;
+  WinEnableControl(hwndDlg, IDB_SEARCH, !hold);
+}
+
 BOOL OnCriteriaControl(HWND hwndSearch, USHORT id, USHORT code) {
   if (code != BN_CLICKED && code != BN_DBLCLICKED) return FALSE;
   switch (id) {
@@ -105,7 +110,7 @@ BOOL OnCriteriaControl(HWND hwndSearch, USHORT id, USHORT code) {
         OpenDialog(&hwndDlg2, DlgProc2, DLG_DATERANGE, hwndSearch, IDC_PLACEMARK);
       } else {
         CloseDateDialog();
-        EnableSearch(hwndSearch);
+        HoldSearchButton(FALSE);
         (void)WinCheckButton(hwndSearch, IDC_ANYDATE, 1);
       }
       return TRUE;
@@ -118,7 +123,7 @@ BOOL OnCriteriaControl(HWND hwndSearch, USHORT id, USHORT code) {
       if (Checked(hwndSearch, IDC_DATERANGE) || hwndDlg2) {
         (void)WinCheckButton(hwndSearch, IDC_DATERANGE, 0);
         CloseDateDialog();
-        EnableSearch(hwndSearch);
+        HoldSearchButton(FALSE);
       }
       return TRUE;
     case IDC_SIZESET:
@@ -128,7 +133,7 @@ BOOL OnCriteriaControl(HWND hwndSearch, USHORT id, USHORT code) {
     case IDC_SIZECLEAR:
       if (Checked(hwndSearch, IDC_SIZECLEAR) && hwndDlg3) {
         CloseSizeDialog();
-        EnableSearch(hwndSearch);
+        HoldSearchButton(FALSE);
       }
       return TRUE;
     default:
@@ -139,7 +144,7 @@ BOOL OnCriteriaControl(HWND hwndSearch, USHORT id, USHORT code) {
 void CloseCriteriaDialogs() {
   CloseDateDialog();
   CloseSizeDialog();
-  if (hwndDlg) EnableSearch(hwndDlg);
+  HoldSearchButton(FALSE);
 }
 
 void setdates(HWND hwndSearch) {
