@@ -79,7 +79,8 @@ MRESULT DlgProc3(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The search dialog's date and size choices (items 507-512, 560, 561):
 // opens the dialogs and keeps the choices consistent. FALSE for other ids.
 BOOL OnCriteriaControl(HWND hwndSearch, USHORT id, USHORT code);
-// Leaving the classic layout: the two dialogs go and Search is enabled.
+// Leaving the classic layout: an unconfirmed range and the size dialog go
+// with their choices, and Search is enabled.
 void CloseCriteriaDialogs();
 // The date and size switches of the layout in use, as SCF_DATE|SCF_SIZE;
 // fills the date texts and the sizes. FALSE when the entries refuse the start

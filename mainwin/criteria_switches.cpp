@@ -142,8 +142,22 @@ BOOL OnCriteriaControl(HWND hwndSearch, USHORT id, USHORT code) {
 }
 
 void CloseCriteriaDialogs() {
-  CloseDateDialog();
-  CloseSizeDialog();
+  // A confirmed range stays with its (hidden) dialog, so that choice 507
+  // still says what it selects; an unconfirmed one is dropped with its
+  // choice. The size switch goes back to "clear" with its dialog: the
+  // panel's minimum takes the same sizes over.
+  if (hwndDlg2 && WasInProc2) {
+    CloseDateDialog();
+    if (hwndDlg) {
+      (void)WinCheckButton(hwndDlg, IDC_DATERANGE, 0);
+      (void)WinCheckButton(hwndDlg, IDC_ANYDATE, 1);
+    }
+  }
+  if (hwndDlg && Checked(hwndDlg, IDC_SIZESET)) {
+    CloseSizeDialog();
+    (void)WinCheckButton(hwndDlg, IDC_SIZESET, 0);
+    (void)WinCheckButton(hwndDlg, IDC_SIZECLEAR, 1);
+  }
   HoldSearchButton(FALSE);
 }
 

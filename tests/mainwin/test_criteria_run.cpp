@@ -444,6 +444,16 @@ void OtherLayout() {
   os2layer::SaveWindowPng(hwndFrame, DELVIX_SCREENSHOT_DIR "/criteria_panel.png");
   Click(hwndDlg5, IDC_PANEL_DATE);
   Click(hwndDlg5, IDC_PANEL_SIZE);
+  // Back in the classic layout the size switch says what the dialog that
+  // went no longer holds.
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CLASSIC), 0);
+  Settle(50);
+  Result("size switch clear after the layouts",
+         classicflg && !WinQueryButtonCheckstate(hwndDlg, IDC_SIZESET) &&
+             WinQueryButtonCheckstate(hwndDlg, IDC_SIZECLEAR));
+  WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CLASSIC), 0);
+  Settle(50);
+  (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 2, 1);
 }
 
 void Script() {
