@@ -345,8 +345,11 @@ void WriteInfinity(HWND dlg, ULONG id) {
   RECTL r{};
   WinQueryWindowRect(item, &r);
   r.xLeft += 2, r.xRight -= 5, r.yBottom += 2, r.yTop -= 3;
+  // The box ends where the arrows begin: as wide as the field is high, or
+  // a scroll bar's width where the arrows are narrower.
   LONG height = r.yTop - r.yBottom;
-  RECTL box{r.xRight - height - 15, r.yBottom, r.xRight - height, r.yTop};
+  LONG arrows = std::min(height, WinQuerySysValue(HWND_DESKTOP, SV_CXVSCROLL));
+  RECTL box{r.xRight - arrows - 15, r.yBottom, r.xRight - arrows, r.yTop};
   if (box.xLeft < r.xLeft) box.xLeft = r.xLeft;
   HPS hps = WinGetPS(item);
   if (HBITMAP hbm = GpiLoadBitmap(hps, 0, kBitmapInfinity, 0, 0)) {

@@ -48,15 +48,17 @@ def write_bmp(path, rows):
 
 
 def infinity():
-    """Rows top first of a black lying eight on white, 30x14."""
-    w, h = 30, 14
+    """Rows top first of a black lying eight on white, 16x16: the size
+    dialog stretches it into a box about as high as wide."""
+    w, h = 16, 16
     rows = []
     for y in range(h):
         row = []
         for x in range(w):
             px, py = x + 0.5, y + 0.5
-            d = min(abs(math.hypot(px - 8.5, py - 7.0) - 5.0), abs(math.hypot(px - 21.5, py - 7.0) - 5.0))
-            row.append((0, 0, 0) if d <= 1.1 else (255, 255, 255))
+            d = min(abs(math.hypot((px - 4.6) * 1.0, (py - 8.0) * 1.25) - 3.4),
+                    abs(math.hypot((px - 11.4) * 1.0, (py - 8.0) * 1.25) - 3.4))
+            row.append((0, 0, 0) if d <= 0.75 else (255, 255, 255))
         rows.append(row)
     return rows
 
