@@ -143,7 +143,12 @@ void ApplyUnitRules(HWND dlg) {
   WinEnableControl(dlg, IDC_MINUNIT, sizeOn && curMin != 0);
   if (!IsSizeDialog(dlg)) return;
   WinEnableControl(dlg, IDC_MAXUNIT, curMax > 0);
-  if (curMax < 0) WinStartTimer(hab, dlg, TID_INFINITY, kInfinityDelayMs);
+  if (curMax < 0) {
+    WinStartTimer(hab, dlg, TID_INFINITY, kInfinityDelayMs);
+  } else {
+    // A number again: the field repaints without the sign.
+    WinInvalidateRect(WinWindowFromID(dlg, IDC_MAXSIZE), nullptr, FALSE);
+  }
 }
 
 void PlaceBesideDrives(HWND dlg) {
@@ -192,20 +197,23 @@ void OnValueChanged(HWND dlg, ULONG id) {
   ApplyUnitRules(dlg);
 }
 
+// One unit up or down; the unit list does not wrap round, so 1000 TB stays
+// in terabytes rather than turning into bytes.
+void StepUnit(HWND dlg, ULONG id, int step) {
+  LONG index = 0;
+  WinSendDlgItemMsg(dlg, id, SPBM_QUERYVALUE, MPFROMP(&index), MPFROM2SHORT(0, SPBQ_DONOTUPDATE));
+  if (index + step < 0 || index + step >= kUnitCount) return;
+  WinSendDlgItemMsg(dlg, id, step > 0 ? SPBM_SPINUP : SPBM_SPINDOWN, MPFROMLONG(1), 0);
+}
+
 // Wrapping round the list carries into the unit: 1000 KB up gives 0 MB
 // (minimum) or no bound and then 1 MB (maximum), and back down again.
 void OnArrow(HWND dlg, ULONG id) {
-  if (id == IDC_MINSIZE) {
-    if (prevMin >= 1000 && curMin == 0)
-      WinSendDlgItemMsg(dlg, IDC_MINUNIT, SPBM_SPINUP, MPFROMLONG(1), 0);
-    if (prevMin == 0 && curMin >= 1000)
-      WinSendDlgItemMsg(dlg, IDC_MINUNIT, SPBM_SPINDOWN, MPFROMLONG(1), 0);
-  } else {
-    if (prevMax >= 1000 && curMax < 0)
-      WinSendDlgItemMsg(dlg, IDC_MAXUNIT, SPBM_SPINUP, MPFROMLONG(1), 0);
-    if (prevMax < 0 && curMax >= 1000)
-      WinSendDlgItemMsg(dlg, IDC_MAXUNIT, SPBM_SPINDOWN, MPFROMLONG(1), 0);
-  }
+  bool minimum = id == IDC_MINSIZE;
+  LONG prev = minimum ? prevMin : prevMax, cur = minimum ? curMin : curMax;
+  LONG wrapped = minimum ? 0 : -1;  // the entry after the last number
+  if (prev >= 1000 && cur == wrapped) StepUnit(dlg, minimum ? IDC_MINUNIT : IDC_MAXUNIT, 1);
+  if (prev == wrapped && cur >= 1000) StepUnit(dlg, minimum ? IDC_MINUNIT : IDC_MAXUNIT, -1);
   ApplyUnitRules(dlg);
   DosSleep(kArrowPauseMs);
 }
