@@ -74,6 +74,20 @@ LONG FieldNumber(HWND dlg, ULONG id, PCSZ text) {
   return std::atol(buffer);
 }
 
+// The begin month one back (January to December of the year before);
+// returns the new month and its year.
+LONG BeginMonthBack(LONG* year) {
+  LONG month = std::atol(Bmonth) - 1;
+  *year = std::atol(Byear);
+  if (month <= 0) {
+    month = 12;
+    --*year;
+  }
+  SetNumber(Bmonth, sizeof Bmonth, month, 2);
+  SetNumber(Byear, sizeof Byear, *year, 4);
+  return month;
+}
+
 void DayBack() {
   LONG day = std::atol(Bday) - 1;
   if (day <= 0) {
@@ -172,13 +186,8 @@ LONG ValidBeginEndDate(HWND dlg) {
 }
 
 void MonthMinusOneDay() {
-  LONG month = std::atol(Bmonth) - 1, year = std::atol(Byear);
-  if (month <= 0) {
-    month = 12;
-    --year;
-  }
-  SetNumber(Bmonth, sizeof Bmonth, month, 2);
-  SetNumber(Byear, sizeof Byear, year, 4);
+  LONG year = 0;
+  LONG month = BeginMonthBack(&year);
   SetNumber(Bday, sizeof Bday, DaysInMonth(month, year), 2);
 }
 
@@ -211,13 +220,8 @@ void ApplyDatePreset(ULONG id) {
       for (int i = 0; i < 7; ++i) DayBack();
       break;
     case IDC_LASTMONTH: {
-      LONG month = std::atol(Bmonth) - 1, year = std::atol(Byear);
-      if (month <= 0) {
-        month = 12;
-        --year;
-      }
-      SetNumber(Bmonth, sizeof Bmonth, month, 2);
-      SetNumber(Byear, sizeof Byear, year, 4);
+      LONG year = 0;
+      LONG month = BeginMonthBack(&year);
       // The 31st of a month without one is the last day of that month.
       LONG last = DaysInMonth(month, year);
       if (std::atol(Bday) > last) SetNumber(Bday, sizeof Bday, last, 2);
