@@ -7,6 +7,7 @@
 #include "mainwin/criteria.h"
 #include "mainwin/criteria_fields.h"
 #include "search/messages.h"
+#include "settings/help.h"
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
 #include "settings/msgbox.h"
@@ -101,6 +102,9 @@ MRESULT DlgProc2(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return 0;
       case WM_CLOSE:
         Done(hwnd);
+        return 0;
+      case WM_HELP:
+        ShowHelp(HM_HELP_CONTENTS, 0, 0);
         return 0;
       default:
         break;

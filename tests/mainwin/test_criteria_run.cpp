@@ -301,11 +301,23 @@ void ClassicSizes() {
   Pump([] { return !boxes.empty(); }, 2000);
   Result("minimum above maximum refused", WinIsWindowVisible(hwndDlg3) && !SearchEnabled() &&
                                               boxes.size() == 1 && boxes[0] == GetMsgString(1064));
+  // Leaving the dialog for the search dialog, by the keyboard as well as
+  // by the pointer, checks the range and brings the dialog back.
+  WinSetActiveWindow(HWND_DESKTOP, hwndDlg3);
+  Settle();
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwndDlg3, IDC_MAXSIZE));
+  Settle();
+  boxes.clear();
+  WinSetActiveWindow(HWND_DESKTOP, hwndFrame);
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwndDlg, IDC_FILENAME));
+  Pump([] { return !boxes.empty(); }, 2000);
+  Result("focus leaving an impossible range", boxes.size() == 1 && boxes[0] == GetMsgString(1064) &&
+                                                  WinIsWindowVisible(hwndDlg3) && !SearchEnabled());
   SetSpin(hwndDlg3, IDC_MAXSIZE, "-1");
   WinSendMsg(hwndDlg3, WM_COMMAND, MPFROMSHORT(IDB_CRIT_DONE), 0);
   Settle();
 
-  // The issue's own case: since 01.01.2020 and at least 500 bytes.
+  // A date range with a minimum size: since 01.01.2020 and at least 500 bytes.
   Click(hwndDlg, IDC_DATERANGE);
   TypeRange("01", "01", "2020", "31", "12", "2099");
   SetSpin(hwndDlg3, IDC_MINSIZE, "500");
