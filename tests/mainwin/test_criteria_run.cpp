@@ -320,7 +320,6 @@ void ClassicSizes() {
   // A date range with a minimum size: since 01.01.2020 and at least 500 bytes.
   Click(hwndDlg, IDC_DATERANGE);
   TypeRange("01", "01", "2020", "31", "12", "2099");
-  SetSpin(hwndDlg3, IDC_MINSIZE, "500");
   Click(hwndDlg, IDC_SIZECLEAR);
   Click(hwndDlg, IDC_SIZESET);
   SetSpin(hwndDlg3, IDC_MINSIZE, "500");
