@@ -412,6 +412,13 @@ void OtherLayout() {
     WinSetDlgItemText(hwndDlg5, IDC_BYEAR, s.year);
     Expect(std::string("since ") + s.day + "." + s.month + "." + s.year, "*.DAT", s.hits);
   }
+  WinSetDlgItemText(hwndDlg5, IDC_BYEAR, "20201");
+  WinSetDlgItemText(hwndDlg5, IDC_BDAY, "123");
+  Result("panel date limits",
+         ItemText(hwndDlg5, IDC_BYEAR) == "2020" && ItemText(hwndDlg5, IDC_BDAY) == "12",
+         ItemText(hwndDlg5, IDC_BYEAR) + " " + ItemText(hwndDlg5, IDC_BDAY));
+  WinSetDlgItemText(hwndDlg5, IDC_BYEAR, "2099");
+  WinSetDlgItemText(hwndDlg5, IDC_BDAY, "01");
   Result("panel date completed", ItemText(hwndDlg5, IDC_BDAY) == "01" &&
                                      std::string(Bhour) == "00" && std::string(Bmin) == "00");
   // An invalid panel date does not start and does not hold Search.
