@@ -2,7 +2,8 @@
 // started offscreen searches a tree of files with known dates, sizes and
 // attributes through the real search dialog, its date and size dialogs and
 // the criteria panel, in both layouts, and the hits must be exactly the
-// files the criteria select. Pictures of the dialogs go to screenshots/.
+// files the criteria select; the result menu's folder cascade is checked
+// on the way. Pictures of the dialogs go to screenshots/.
 #include <os2layer.h>
 #include <os2pm.h>
 
@@ -240,6 +241,15 @@ void ClassicDates() {
   WinSendMsg(hwndDlg2, WM_COMMAND, MPFROMSHORT(IDB_CRIT_DONE), 0);
   Settle();
   Result("range to the minute refused", WasInProc2 == 1);
+  // Search with the dialog still open on that range: refused the same way.
+  boxes.clear();
+  Pump([] { return ClearDone == 1; });
+  WinSetDlgItemText(hwndDlg, IDC_FILENAME, "*.DAT");
+  WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_SEARCH), 0);
+  Pump(Idle);
+  Pump([] { return !boxes.empty(); }, 2000);
+  Result("search refuses an unconfirmed range",
+         boxes.size() == 1 && boxes[0] == GetMsgString(1006) && Idle());
   WinSetDlgItemText(hwndDlg2, IDC_EMIN, "01");
   WinSendMsg(hwndDlg2, WM_COMMAND, MPFROMSHORT(IDB_CRIT_DONE), 0);
   Settle();
@@ -475,6 +485,14 @@ void OtherLayout() {
 }
 
 void Script() {
+  // The result menu's folder item opens its default view by itself.
+  MENUITEM folder{};
+  WinSendMsg(hwndResultPopup, MM_QUERYITEM, MPFROM2SHORT(IDM_R_FOLDER, TRUE), MPFROMP(&folder));
+  Result("folder item a conditional cascade",
+         folder.hwndSubMenu &&
+             (WinQueryWindowULong(folder.hwndSubMenu, QWL_STYLE) & MS_CONDITIONALCASCADE) &&
+             LONGFROMMR(WinSendMsg(folder.hwndSubMenu, MM_QUERYDEFAULTITEMID, 0, 0)) ==
+                 IDM_R_FOLDER_ICON);
   (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 2, 1);
   if (!classicflg) WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CLASSIC), 0);
   Settle(100);
