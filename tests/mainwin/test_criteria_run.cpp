@@ -20,6 +20,7 @@
 #include "mainwin/criteria.h"
 #include "mainwin/mainwin.h"
 #include "mainwin/search_run.h"
+#include "program_script.h"
 #include "results/results.h"
 #include "search/messages.h"
 #include "search/search_state.h"
@@ -32,11 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::set<std::string>;
 
-constexpr ULONG TID_SCRIPT = 77;
-constexpr ULONG TID_BOXES = 78;
 std::vector<std::string> results;
-std::vector<std::string> boxes;
-PFNWP clientProc = nullptr;
+std::vector<std::string>& boxes = ScriptBoxes();
 
 // The dated files: name, age (seconds before now; 0 = the fixed date of
 // OLD), size.
@@ -58,24 +56,10 @@ void Result(const std::string& what, bool ok, const std::string& detail = "") {
   results.push_back(ok ? what : what + " FAILED: " + detail);
 }
 
-std::string ItemText(HWND dlg, ULONG id) {
-  CHAR text[300] = "";
-  WinQueryDlgItemText(dlg, id, sizeof text, text);
-  return text;
-}
+std::string ItemText(HWND dlg, ULONG id) { return DlgItemText(dlg, id); }
 
 bool Pump(const std::function<bool()>& pred, ULONG limitMs = 10000) {
-  ULONG start = WinGetCurrentTime(hab);
-  QMSG q;
-  while (!pred()) {
-    if (WinGetCurrentTime(hab) - start > limitMs) return false;
-    if (!WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
-      DosSleep(1);
-      continue;
-    }
-    WinDispatchMsg(hab, &q);
-  }
-  return true;
+  return ScriptPump(pred, limitMs);
 }
 
 void Settle(ULONG ms = 30) {
@@ -502,34 +486,6 @@ void Script() {
   Attributes(true);
   OtherLayout();
   Attributes(false);
-  WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
-}
-
-MRESULT RecordingClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_SCRIPT) {
-    WinStopTimer(hab, hwnd, TID_SCRIPT);
-    Script();
-    return 0;
-  }
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_BOXES) {
-    if (MyMsgHwnd) {
-      std::string text = ItemText(MyMsgHwnd, IDT_MSG_TEXT);
-      if (text != GetMsgString(1071)) {
-        boxes.push_back(text);
-        WinDismissDlg(MyMsgHwnd, MBID_OK);
-      }
-    }
-    return 0;
-  }
-  return clientProc(hwnd, msg, mp1, mp2);
-}
-
-void RecordStep(int number, PCSZ) {
-  if (number == 10) clientProc = WinSubclassWindow(hwndClient, RecordingClient);
-  if (number == 15) {
-    WinStartTimer(hab, hwndClient, TID_SCRIPT, 400);
-    WinStartTimer(hab, hwndClient, TID_BOXES, 50);
-  }
 }
 
 class CriteriaRunTest : public DelvixFixture {
@@ -568,12 +524,11 @@ class CriteriaRunTest : public DelvixFixture {
         SetModeBits(rel, 0444);
     }
     results.clear();
-    boxes.clear();
-    Startup.step = RecordStep;
+    InstallProgramScript(Script);
     fs::create_directories(DELVIX_SCREENSHOT_DIR);
   }
   void TearDown() override {
-    Startup.step = nullptr;
+    RemoveProgramScript();
     DelvixFixture::TearDown();
   }
 };
