@@ -114,6 +114,15 @@
 #define STR_EXPORT_REPLACE 3023
 #define STR_EXPORT_CANCEL 3024
 #define STR_MSG_APPLYALL 3030
+// The date dialog (504) and the size dialog (515).
+#define STR_DATE_TITLE 3111
+#define STR_DATE_BEGIN 3112
+#define STR_DATE_END 3113
+#define STR_DATE_HINT 3114
+#define STR_SIZE_TITLE 3115
+#define STR_SIZE_MIN 3116
+#define STR_SIZE_MAX 3117
+#define STR_CRIT_DONE 3118
 
 // Labels of the search dialog and the drive panel that the layout shows and
 // a language switch sets again: the attribute names and the mark of drives

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "lang/layout/search_ids.h"
+#include "mainwin/criteria.h"
 #include "settings/ea_list.h"
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
@@ -22,15 +23,6 @@ void EaListPath(PSZ path) {
   if (std::snprintf(path, CCHMAXPATH, "%s%s", ProgramLocationPath, kEaListFileName) >=
       static_cast<int>(CCHMAXPATH))
     path[0] = '\0';
-}
-
-BYTE CycleTriState(HWND dlg, USHORT id) {
-  CHAR caption[4] = "";
-  WinQueryDlgItemText(dlg, id, sizeof caption, caption);
-  BYTE next = caption[0] == '+' ? 2 : caption[0] == '-' ? 0 : 1;
-  static constexpr const char* kCaptions[] = {"", "+", "-"};
-  WinSetDlgItemText(dlg, id, kCaptions[next]);
-  return next;
 }
 
 void ShowEaList(HWND dlg, bool show) {
@@ -54,16 +46,25 @@ void ShowEaList(HWND dlg, bool show) {
 
 }  // namespace
 
+LONG ToggleButtonCheckstate(HWND dlg, ULONG id) {
+  CHAR caption[4] = "";
+  WinQueryDlgItemText(dlg, id, sizeof caption, caption);
+  LONG next = caption[0] == '+' ? 2 : caption[0] == '-' ? 0 : 1;
+  static constexpr const char* kCaptions[] = {"", "+", "-"};
+  WinSetDlgItemText(dlg, id, kCaptions[next]);
+  return next;
+}
+
 BOOL OnAttributeCommand(HWND dlg, USHORT id) {
   switch (id) {
     case IDB_HIDDEN:
     case IDB_SYSTEM:
     case IDB_READONLY:
     case IDB_ARCHIVE:
-      CycleTriState(dlg, id);
+      ToggleButtonCheckstate(dlg, id);
       return TRUE;
     case IDB_EA:
-      ShowEaList(dlg, CycleTriState(dlg, id) != 0);
+      ShowEaList(dlg, ToggleButtonCheckstate(dlg, id) != 0);
       return TRUE;
     default:
       return FALSE;

@@ -10,6 +10,7 @@
 #include "lang/lang_ids.h"
 #include "lang/layout/search_ids.h"
 #include "mainwin/animation.h"
+#include "mainwin/criteria.h"
 #include "mainwin/mainwin.h"
 #include "mainwin/status.h"
 #include "mainwin/tempdir.h"
@@ -42,7 +43,7 @@ constexpr ULONG kButtonTextSize = 260;
 constexpr ULONG kNameTextSize = 129;
 constexpr LONG kAnimationPriorityDelta = 15;
 constexpr USHORT kItemSubdirsPopup = 70;
-constexpr USHORT kSizeDialogCheck = 523;
+constexpr USHORT kSizeDialogCheck = 523;  // the panel's size check box
 constexpr USHORT kPanelMinSize = 516;
 constexpr USHORT kPanelMinUnit = 519;
 
@@ -84,13 +85,16 @@ void ToggleClassicLayout(HWND hwnd) {
   for (ULONG id = IDB_DRIVE_A; id <= IDB_DRIVE_Z; ++id) (void)WinCheckButton(hwndDlg, id, 0);
   CheckNonClassicButtons(hwndDlg4);
   EnableValidButtons(hwndDlg4);
-  if (hwndDlg3) (void)WinCheckButton(hwndDlg3, kSizeDialogCheck, 0);
+  // The classic dialogs go with their layout and leave Search enabled.
+  CloseCriteriaDialogs();
   CheckItem(Menu(hwnd), CMD_CLASSIC, false);
   WinSetWindowPos(hwndDlg4, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_SHOW);
   WinSetWindowPos(hwndDlg5, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_SHOW);
   WinSetDlgItemText(hwndDlg, IDT_DRIVEHINT, "");
-  WinEnableWindow(WinWindowFromID(hwndDlg5, kPanelMinSize), FALSE);
-  WinEnableWindow(WinWindowFromID(hwndDlg5, kPanelMinUnit), FALSE);
+  // The panel's minimum counts only while its check box is set.
+  BOOL size = WinQueryButtonCheckstate(hwndDlg5, kSizeDialogCheck) != 0;
+  WinEnableWindow(WinWindowFromID(hwndDlg5, kPanelMinSize), size);
+  WinEnableWindow(WinWindowFromID(hwndDlg5, kPanelMinUnit), size);
 }
 
 void ToggleAnimation(HWND hwnd) {

@@ -12,6 +12,7 @@
 #include "lang/lang_ids.h"
 #include "lang/layout/search_ids.h"
 #include "mainwin/attribute_toggles.h"
+#include "mainwin/criteria.h"
 #include "mainwin/filter_boxes.h"
 #include "mainwin/hit_backlog.h"
 #include "mainwin/mainwin.h"
@@ -43,6 +44,8 @@ bool SearchRunning(HWND hwnd) { return SearchIsRunning(hwnd); }
 constexpr USHORT CMD_OPENRESULT = 80;
 constexpr USHORT CMD_EDITRESULT = 81;
 constexpr USHORT CMD_COPYPATH = 93;
+constexpr ULONG kMenuFolder = 88;      // "open folder" submenu of the result menu
+constexpr ULONG kMenuFolderIcon = 89;  // its default: the icon view
 
 // The two archive switches: at least one stays set, and the flags follow.
 void ArchiveSwitched(HWND hwnd, USHORT id) {
@@ -147,7 +150,7 @@ void NameNoTextEntry(HWND textBox) {
 
 void LoadPanels() {
   hwndDlg4 = WinLoadDlg(hwndClient, hwndClient, DlgProc4, langhmod, DLG_DRIVEGROUPS, nullptr);
-  hwndDlg5 = WinLoadDlg(hwndClient, hwndClient, WinDefDlgProc, langhmod, DLG_CRITERIA, nullptr);
+  hwndDlg5 = WinLoadDlg(hwndClient, hwndClient, DlgProc3, langhmod, DLG_CRITERIA, nullptr);
   if (!hwndDlg5) return;
   // Right of the "Date:" label, its top edge 4 pixels above the label's.
   SWP label{}, panel{};
@@ -181,6 +184,7 @@ void InitDialog(HWND hwnd) {
   for (size_t i = 0; i < std::size(kPopupMenus); ++i)
     *popups[i] = WinLoadMenu(HWND_OBJECT, langhmod, kPopupMenus[i]);
   if (hwndNamePopup) (void)WinCheckMenuItem(hwndNamePopup, 70, subdirflg);
+  SetConditionalCascade(hwndResultPopup, kMenuFolder, kMenuFolderIcon);
   // Open and edit (80, 81) come with the result actions; until then the
   // result menu offers neither.
   if (hwndResultPopup) {
@@ -298,6 +302,7 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if ((SHORT1FROMMP(mp1) == IDC_FILES || SHORT1FROMMP(mp1) == IDC_ARCHIVES) &&
             SHORT2FROMMP(mp1) == BN_CLICKED)
           ArchiveSwitched(hwnd, SHORT1FROMMP(mp1));
+        if (OnCriteriaControl(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1))) return 0;
         if (SHORT1FROMMP(mp1) == IDB_DRIVES_ALL && SHORT2FROMMP(mp1) == BN_CLICKED)
           SelectDrives(hwnd, true,
                        static_cast<USHORT>(WinQueryButtonCheckstate(hwnd, IDB_DRIVES_ALL)));

@@ -1,6 +1,7 @@
 // Pressing Search: the request is read from the dialog, checked, the drives
 // are split over the four slots and the slots are started.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -9,6 +10,7 @@
 #include "drives/mediawatch.h"
 #include "lang/layout/search_ids.h"
 #include "mainwin/animation.h"
+#include "mainwin/criteria.h"
 #include "mainwin/mainwin.h"
 #include "mainwin/search_run.h"
 #include "mainwin/status.h"
@@ -113,10 +115,9 @@ void ReadSearchText(HWND hwnd) {
   WinSendDlgItemMsg(hwnd, IDC_FILENAME, CBM_SHOWLIST, MPFROMSHORT(FALSE), 0);
 }
 
-// The date and size ranges come with their criteria dialogs; until they
-// exist a search applies neither.
-UCHAR ReadEnables() {
-  UCHAR flags = 0;
+// The date and size switches come from the layout in use, the others
+// from the settings.
+UCHAR ReadEnables(UCHAR flags) {
   if (caseflg) flags |= SCF_IGNORECASE;
   if (archieveflg) flags |= SCF_ZIP;
   if (onlyarchieveflg) flags |= SCF_ONLYZIP;
@@ -153,9 +154,21 @@ void FlipBank(HWND hwnd) {
   WinShowWindow(BankList(hwnd, Bank == 0 ? 10 : 0, kBankVisible), FALSE);
 }
 
+LONG Number(PCSZ text) { return std::atol(text); }
+
 void FillCriteria() {
   Criteria = SearchCriteria{};
   Criteria.flags = Enables;
+  Criteria.BeginDay = Number(Bday);
+  Criteria.BeginMonth = Number(Bmonth);
+  Criteria.BeginYear = Number(Byear) - 1980;
+  Criteria.EndDay = Number(Eday);
+  Criteria.EndMonth = Number(Emonth);
+  Criteria.EndYear = Number(Eyear) - 1980;
+  Criteria.BeginHour = Number(Bhour);
+  Criteria.BeginMinute = Number(Bmin);
+  Criteria.EndHour = Number(Ehour);
+  Criteria.EndMinute = Number(Emin);
   Criteria.MinSize = (Enables & SCF_SIZE) ? MinSize : SIZE_NO_BOUND;
   Criteria.MaxSize = (Enables & SCF_SIZE) ? MaxSize : SIZE_NO_BOUND;
 }
@@ -248,7 +261,12 @@ void StartSearch(HWND hwnd) {
   std::snprintf(SearchPattern, sizeof SearchPattern, "%s", env[0] ? env : name);
 
   ReadSearchText(hwnd);
-  Enables = ReadEnables();
+  UCHAR ranges = 0;
+  if (!ReadCriteriaSwitches(hwnd, &ranges)) {
+    Abandon(hwnd);
+    return;
+  }
+  Enables = ReadEnables(ranges);
 
   if (!CheckFilename(SearchPattern, hwnd)) {
     Abandon(hwnd);

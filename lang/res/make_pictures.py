@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the program's own pictures: the search animation's moving (24) and
-resting (25) magnifying glass as 40x40 BMP files, and the pointer as a
+resting (25) magnifying glass as 40x40 BMP files, the infinity sign (51)
+that stands for "no upper bound" in the size dialog, and the pointer as a
 32x32 Windows cursor. Run it in this directory after changing a picture."""
 import math
 import struct
@@ -46,6 +47,22 @@ def write_bmp(path, rows):
         f.write(header + info + pixels)
 
 
+def infinity():
+    """Rows top first of a black lying eight on white, 16x16: the size
+    dialog stretches it into a box about as high as wide."""
+    w, h = 16, 16
+    rows = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            px, py = x + 0.5, y + 0.5
+            d = min(abs(math.hypot((px - 4.6) * 1.0, (py - 8.0) * 1.25) - 3.4),
+                    abs(math.hypot((px - 11.4) * 1.0, (py - 8.0) * 1.25) - 3.4))
+            row.append((0, 0, 0) if d <= 0.75 else (255, 255, 255))
+        rows.append(row)
+    return rows
+
+
 def write_cursor(path):
     """A 32x32 arrow cursor with a small lens, monochrome, hot spot 0,0."""
     w = h = 32
@@ -79,3 +96,4 @@ def write_cursor(path):
 write_bmp("search_moving.bmp", glass((20, 40, 120), (170, 210, 245), (110, 60, 20), (255, 255, 255)))
 write_bmp("search_resting.bmp", glass((90, 90, 90), (225, 225, 225), (120, 120, 120), (255, 255, 255)))
 write_cursor("delvix.cur")
+write_bmp("infinity.bmp", infinity())
