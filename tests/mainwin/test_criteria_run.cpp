@@ -372,6 +372,13 @@ void Attributes(bool all) {
   Result("attribute combinations (" + std::to_string(tried) + ")", wrong == 0, first);
 }
 
+// C: alone, not the host's disks that a first run chooses.
+void OnlyDriveC() {
+  if (hwndDlg4) (void)WinCheckButton(hwndDlg4, IDC_GRP_LOCAL, 0);
+  for (ULONG i = 0; i < 26; ++i) (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + i, 0);
+  (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 2, 1);
+}
+
 void OtherLayout() {
   // The size dialog left open: switching the layout takes it away with
   // the hold on Search.
@@ -379,7 +386,7 @@ void OtherLayout() {
   Click(hwndDlg, IDC_LASTHOUR);  // a preset the other layout must not apply
   WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CLASSIC), 0);
   Settle(100);
-  (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 2, 1);  // C: alone, not the host's disks
+  OnlyDriveC();
   Result("other layout, Search free", classicflg == 0 && SearchEnabled() && !SizeDialogOpen);
   const Names all = {"OLD.DAT", "HOUR.DAT", "DAY.DAT", "WEEK.DAT", "MONTH.DAT", "YEAR.DAT"};
   Expect("panel: nothing checked", "*.DAT", all);
@@ -465,7 +472,7 @@ void OtherLayout() {
              WinQueryButtonCheckstate(hwndDlg, IDC_SIZECLEAR));
   WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CLASSIC), 0);
   Settle(50);
-  (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 2, 1);
+  OnlyDriveC();
 }
 
 void Script() {
@@ -477,10 +484,10 @@ void Script() {
              (WinQueryWindowULong(folder.hwndSubMenu, QWL_STYLE) & MS_CONDITIONALCASCADE) &&
              LONGFROMMR(WinSendMsg(folder.hwndSubMenu, MM_QUERYDEFAULTITEMID, 0, 0)) ==
                  IDM_R_FOLDER_ICON);
-  (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 2, 1);
+  OnlyDriveC();
   if (!classicflg) WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CLASSIC), 0);
   Settle(100);
-  (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 2, 1);
+  OnlyDriveC();
   ClassicDates();
   ClassicSizes();
   Attributes(true);
