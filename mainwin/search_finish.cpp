@@ -98,8 +98,10 @@ bool StartNextListEntry(HWND hwnd) {
   ThreadDrives[0][0] = drive[0];
   SlotStarted[0] = true;
   SlotReported[0] = false;
-  SearchThreadIds[1] =
-      Startgetrecursive(ThreadDrives[0], SearchPattern, SearchDir, hwnd, &Criteria);
+  std::memcpy(DialogRequest.drives[0], ThreadDrives[0], sizeof DialogRequest.drives[0]);
+  DialogRequest.pattern = SearchPattern;
+  DialogRequest.dir = SearchDir;
+  SearchThreadIds[1] = StartRequestSlot(DialogRequest, 0, hwnd);
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <os2.h>
 
+#include "search/request.h"
 #include "search/search_types.h"
 
 constexpr ULONG kSearchPatternSize = 263;  // 262 characters
@@ -22,6 +23,8 @@ extern ULONG SearchedDriveMask;
 extern volatile BYTE ClearDone;  // the hidden bank has been emptied
 extern DATETIME DateTime1, DateTime2;
 extern SearchCriteria Criteria;
+// The running search as the engine was given it; the export reads it.
+extern SearchRequest DialogRequest;
 extern BYTE archieveflg;      // look into archives
 extern BYTE onlyarchieveflg;  // archive members only
 

@@ -37,6 +37,7 @@ ULONG SearchedDriveMask = 0;
 volatile BYTE ClearDone = 1;
 DATETIME DateTime1{}, DateTime2{};
 SearchCriteria Criteria{};
+SearchRequest DialogRequest;
 BYTE archieveflg = 0;
 BYTE onlyarchieveflg = 0;
 
@@ -84,9 +85,12 @@ void Abandon(HWND hwnd) {
   WinPostMsg(hwnd, UM_SEARCHDONE, 0, 0);
 }
 
-void ReadSearchText(HWND hwnd) {
+// The text box, or with the EA test on the EA name box, into the request.
+void ReadSearchText(HWND hwnd, SearchRequest& req) {
   if (TriStateOf(hwnd, IDB_EA) != TRI_ANY) {
-    WinQueryDlgItemText(hwnd, IDC_EANAME, sizeof EAName, EAName);
+    CHAR name[EANAME_SIZE] = "";
+    WinQueryDlgItemText(hwnd, IDC_EANAME, sizeof name, name);
+    req.eaName = name;
     return;
   }
   CHAR text[kTextSize] = "";
@@ -101,16 +105,17 @@ void ReadSearchText(HWND hwnd) {
   }
   SHORT selected = static_cast<SHORT>(
       SHORT1FROMMR(WinSendMsg(box, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));
+  CHAR chosen[SEARCHTEXT_SIZE] = "";
   if (noText || selected == 0) {
-    SearchText[0] = '\0';  // item 0 is the no-text entry
+    chosen[0] = '\0';  // item 0 is the no-text entry
   } else if (selected < 0) {
     // Without a list the entry text counts.
-    std::snprintf(SearchText, sizeof SearchText, "%.59s", text);  // the engine takes 59
+    std::snprintf(chosen, sizeof chosen, "%.59s", text);  // the engine takes 59
   } else {
-    WinSendMsg(box, LM_QUERYITEMTEXT, MPFROM2SHORT(selected, sizeof SearchText),
-               MPFROMP(SearchText));
-    if (IsNoTextEntry(SearchText)) SearchText[0] = '\0';
+    WinSendMsg(box, LM_QUERYITEMTEXT, MPFROM2SHORT(selected, sizeof chosen), MPFROMP(chosen));
+    if (IsNoTextEntry(chosen)) chosen[0] = '\0';
   }
+  req.text = chosen;
   WinSendMsg(box, CBM_SHOWLIST, MPFROMSHORT(FALSE), 0);
   WinSendDlgItemMsg(hwnd, IDC_FILENAME, CBM_SHOWLIST, MPFROMSHORT(FALSE), 0);
 }
@@ -157,34 +162,25 @@ void FlipBank(HWND hwnd) {
 LONG Number(PCSZ text) { return std::atol(text); }
 
 void FillCriteria() {
-  Criteria = SearchCriteria{};
-  Criteria.flags = Enables;
-  Criteria.BeginDay = Number(Bday);
-  Criteria.BeginMonth = Number(Bmonth);
-  Criteria.BeginYear = Number(Byear) - 1980;
-  Criteria.EndDay = Number(Eday);
-  Criteria.EndMonth = Number(Emonth);
-  Criteria.EndYear = Number(Eyear) - 1980;
-  Criteria.BeginHour = Number(Bhour);
-  Criteria.BeginMinute = Number(Bmin);
-  Criteria.EndHour = Number(Ehour);
-  Criteria.EndMinute = Number(Emin);
-  Criteria.MinSize = (Enables & SCF_SIZE) ? MinSize : SIZE_NO_BOUND;
-  Criteria.MaxSize = (Enables & SCF_SIZE) ? MaxSize : SIZE_NO_BOUND;
+  const DateBound begin{Number(Byear), Number(Bmonth), Number(Bday), Number(Bhour), Number(Bmin)};
+  const DateBound end{Number(Eyear), Number(Emonth), Number(Eday), Number(Ehour), Number(Emin)};
+  Criteria = MakeSearchCriteria(Enables, begin, end, MinSize, MaxSize);
 }
 
+// The request goes to the engine as one record: the slots' drives, the
+// start directory and pattern, the criteria and the tests.
 void StartSlots(HWND hwnd) {
-  static TID (*const kStart[SLOT_COUNT])(PCSZ, PCSZ, PCSZ, HWND, const SearchCriteria*) = {
-      Startgetrecursive, Startgetrecursive2, Startgetrecursive3, Startgetrecursive4};
+  std::memcpy(DialogRequest.drives, ThreadDrives, sizeof DialogRequest.drives);
+  DialogRequest.pattern = SearchPattern;
+  DialogRequest.dir = SearchDir;
+  DialogRequest.criteria = Criteria;
+  DialogRequest.enterHiddenDirs = 0;
+  ApplySearchRequest(DialogRequest);  // the text boxes hold no more than the engine takes
   for (ULONG i = 0; i < SLOT_COUNT; ++i) {
     SlotStarted[i] = true;
     SlotReported[i] = false;
-    SearchThreadIds[i + 1] = kStart[i](ThreadDrives[i], SearchPattern, SearchDir, hwnd, &Criteria);
+    SearchThreadIds[i + 1] = StartRequestSlot(DialogRequest, i, hwnd);
   }
-  for (ULONG i = 0; i < SLOT_COUNT; ++i) SearchData.drives[i] = ThreadDrives[i];
-  SearchData.directory = SearchDir;
-  SearchData.pattern = SearchPattern;
-  SearchData.criteria = &Criteria;
 }
 
 }  // namespace
@@ -260,7 +256,8 @@ void StartSearch(HWND hwnd) {
 
   std::snprintf(SearchPattern, sizeof SearchPattern, "%s", env[0] ? env : name);
 
-  ReadSearchText(hwnd);
+  DialogRequest = SearchRequest{};
+  ReadSearchText(hwnd, DialogRequest);
   UCHAR ranges = 0;
   if (!ReadCriteriaSwitches(hwnd, &ranges)) {
     Abandon(hwnd);
@@ -327,11 +324,11 @@ void StartSearch(HWND hwnd) {
   PrintTime(hwnd, elapsedtime, IDT_TIME);
 
   FillCriteria();
-  TriHidden = TriStateOf(hwnd, IDB_HIDDEN);
-  TriSystem = TriStateOf(hwnd, IDB_SYSTEM);
-  TriReadOnly = TriStateOf(hwnd, IDB_READONLY);
-  TriArchive = TriStateOf(hwnd, IDB_ARCHIVE);
-  TriEA = TriStateOf(hwnd, IDB_EA);
+  DialogRequest.triHidden = TriStateOf(hwnd, IDB_HIDDEN);
+  DialogRequest.triSystem = TriStateOf(hwnd, IDB_SYSTEM);
+  DialogRequest.triReadOnly = TriStateOf(hwnd, IDB_READONLY);
+  DialogRequest.triArchive = TriStateOf(hwnd, IDB_ARCHIVE);
+  DialogRequest.triEA = TriStateOf(hwnd, IDB_EA);
 
   WinStartTimer(hab, hwndClient, TID_CLOCK, kClockMs);
   if (animationflg && hwndAni) WinPostMsg(hwndAni, UM_ANIMSTART, 0, 0);

@@ -61,25 +61,24 @@ void SetUpOutput() {
   std::setvbuf(stdout, outBuffer, terminal ? _IOLBF : _IOFBF, sizeof outBuffer);
 }
 
-void FillSearchValues(const DvxOptions& opt, SearchCriteria& crit) {
-  crit = SearchCriteria{};
-  crit.flags = (opt.haveDate ? SCF_DATE : 0) | (opt.haveSize ? SCF_SIZE : 0) |
-               (opt.ignoreCase ? SCF_IGNORECASE : 0) | (opt.zip ? SCF_ZIP : 0) |
-               (opt.onlyZip ? SCF_ONLYZIP : 0) | (opt.subdirs ? SCF_SUBDIRS : 0);
-  crit.BeginDay = opt.bday, crit.BeginMonth = opt.bmonth, crit.BeginYear = opt.byear;
-  crit.EndDay = opt.eday, crit.EndMonth = opt.emonth, crit.EndYear = opt.eyear;
-  crit.BeginHour = opt.bhour, crit.BeginMinute = opt.bmin;
-  crit.EndHour = opt.ehour, crit.EndMinute = opt.emin;
-  crit.MinSize = opt.minSize;
-  crit.MaxSize = opt.maxSize;
-  Enables = crit.flags;
-  TriReadOnly = opt.triReadOnly;
-  TriHidden = opt.triHidden;
-  TriSystem = opt.triSystem;
-  TriArchive = opt.triArchive;
-  TriEA = opt.triEA;
-  std::snprintf(SearchText, sizeof SearchText, "%s", opt.text.c_str());  // length checked
-  std::snprintf(EAName, sizeof EAName, "%s", opt.eaName.c_str());        // length checked
+// The criteria and tests of the options, into the request that the engine
+// is given as one record.
+void FillSearchValues(const DvxOptions& opt, SearchRequest& req) {
+  const UCHAR flags = (opt.haveDate ? SCF_DATE : 0) | (opt.haveSize ? SCF_SIZE : 0) |
+                      (opt.ignoreCase ? SCF_IGNORECASE : 0) | (opt.zip ? SCF_ZIP : 0) |
+                      (opt.onlyZip ? SCF_ONLYZIP : 0) | (opt.subdirs ? SCF_SUBDIRS : 0);
+  const DateBound begin{1980 + opt.byear, opt.bmonth, opt.bday, opt.bhour, opt.bmin};
+  const DateBound end{1980 + opt.eyear, opt.emonth, opt.eday, opt.ehour, opt.emin};
+  req.criteria = MakeSearchCriteria(flags, begin, end, opt.minSize, opt.maxSize);
+  req.triReadOnly = opt.triReadOnly;
+  req.triHidden = opt.triHidden;
+  req.triSystem = opt.triSystem;
+  req.triArchive = opt.triArchive;
+  req.triEA = opt.triEA;
+  req.text = opt.text;      // length checked by the options
+  req.eaName = opt.eaName;  // length checked by the options
+  req.enterHiddenDirs = opt.hidden ? 1 : 0;
+  ApplySearchRequest(req);
 }
 
 // Archive listings and extracted members go to the tool's own temporary
@@ -176,19 +175,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dvxfind: %s\n", error.c_str());
     return kUsage;
   }
-  SearchCriteria crit;
-  FillSearchValues(opt, crit);
+  FillSearchValues(opt, req.search);
 
   if (opt.host && req.form == PathForm::Os2) req.form = PathForm::HostAbsolute;
   if (opt.os2) req.form = PathForm::Os2;
-  EnterHiddenDirs = opt.hidden ? 1 : 0;
 
   // Both stop the search the same way, so that the temporary directory is
   // removed below before the tool ends.
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
   DvxFormat format = opt.longFormat ? DvxFormat::Long : DvxFormat::Path;
-  DvxOutcome out = RunSearch(hab, req, &crit, format, opt.print0);
+  DvxOutcome out = RunSearch(hab, req, format, opt.print0);
   if (out.setUpFailed) std::fprintf(stderr, "dvxfind: cannot create the receiver window\n");
   if (std::fflush(stdout) != 0) out.writeFailed = true;
   if (out.writeFailed) std::fprintf(stderr, "dvxfind: the output could not be written\n");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "search/messages.h"
+#include "search/request.h"
 #include "search/search_state.h"
 #include "search/search_threads.h"
 #include "search/watchdog.h"
@@ -20,7 +21,6 @@ bool Failed = false;  // an error or internal error was reported: hits may be mi
 struct ReceiverState {
   HAB hab = 0;
   DvxRequest* req = nullptr;
-  const SearchCriteria* crit = nullptr;
   DvxFormat format = DvxFormat::Path;
   char lineEnd = '\n';
   DvxOutcome outcome;
@@ -33,12 +33,9 @@ struct ReceiverState {
 ReceiverState R;
 
 void StartSlot(HWND hwnd, ULONG slot) {
-  static TID (*const kStart[SLOT_COUNT])(PCSZ, PCSZ, PCSZ, HWND, const SearchCriteria*) = {
-      Startgetrecursive, Startgetrecursive2, Startgetrecursive3, Startgetrecursive4};
   R.started[slot] = true;
   R.reported[slot] = false;
-  SearchThreadIds[slot + 1] =
-      kStart[slot](R.req->drives[slot], R.req->pattern.c_str(), R.req->dir.c_str(), hwnd, R.crit);
+  SearchThreadIds[slot + 1] = StartRequestSlot(R.req->search, slot, hwnd);
 }
 
 void Complete(HWND hwnd) {
@@ -169,14 +166,12 @@ void RequestStop() { StopRequested = 1; }
 
 bool SearchFailed() { return Failed; }
 
-DvxOutcome RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFormat format,
-                     bool print0) {
+DvxOutcome RunSearch(HAB hab, DvxRequest& req, DvxFormat format, bool print0) {
   R = ReceiverState{};
   R.lineEnd = print0 ? '\0' : '\n';
   Failed = false;
   R.hab = hab;
   R.req = &req;
-  R.crit = crit;
   R.format = format;
   R.outcome.setUpFailed = true;
   if (!WinRegisterClass(hab, "DvxfindReceiver", ReceiverProc, 0, 0)) return R.outcome;
@@ -190,10 +185,6 @@ DvxOutcome RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFo
   DosResetEventSem(TrigG, &posts);  // no release left over from an abandoned sender
   DosResetEventSem(TrigErr, &posts);
   for (ULONG i = 0; i < SLOT_COUNT; ++i) StartSlot(hwnd, i);
-  SearchData.directory = req.dir.c_str();
-  SearchData.pattern = req.pattern.c_str();
-  SearchData.criteria = crit;
-  for (ULONG i = 0; i < SLOT_COUNT; ++i) SearchData.drives[i] = req.drives[i];
   WinStartTimer(hab, hwnd, TID_INTERRUPT_POLL, 100);
 
   QMSG q;

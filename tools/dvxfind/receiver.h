@@ -20,8 +20,7 @@ struct DvxOutcome {
 
 // Runs one search to its end on the calling thread. Each hit is printed in
 // the given format and form, ended by a line end or, with print0, a NUL.
-DvxOutcome RunSearch(HAB hab, DvxRequest& req, const SearchCriteria* crit, DvxFormat format,
-                     bool print0);
+DvxOutcome RunSearch(HAB hab, DvxRequest& req, DvxFormat format, bool print0);
 // Asks the running search to stop (safe to call from a signal handler).
 void RequestStop();
 // True when an error (a failed archive, an internal error) was reported: the

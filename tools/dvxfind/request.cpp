@@ -49,7 +49,7 @@ void Spread(const bool selected[kDriveCount], DvxRequest& req) {
     if (!selected[i] || !DriveUsable(i)) continue;
     int slot = SlotForDriveType(DriveTypes[i]);
     if (slot < 0) continue;
-    req.drives[slot][fill[slot]++] = static_cast<CHAR>('A' + i);
+    req.search.drives[slot][fill[slot]++] = static_cast<CHAR>('A' + i);
   }
 }
 
@@ -162,9 +162,9 @@ bool StartAtHostDir(const std::string& hostDir, const std::string& shown, DvxReq
     error = problem;
     return false;
   }
-  req.dir = os2 + 3;  // "X:\" goes: the slots carry the drive
-  while (!req.dir.empty() && req.dir.back() == '\\') req.dir.pop_back();
-  for (auto& d : req.drives) d[0] = '\0';
+  req.search.dir = os2 + 3;  // "X:\" goes: the slots carry the drive
+  while (!req.search.dir.empty() && req.search.dir.back() == '\\') req.search.dir.pop_back();
+  for (auto& d : req.search.drives) d[0] = '\0';
   bool selected[kDriveCount] = {};
   selected[letter - 'A'] = true;
   Spread(selected, req);
@@ -234,24 +234,24 @@ bool BuildOs2Request(std::string pattern, DvxRequest& req, std::string& error) {
     std::string root = std::string(1, static_cast<char>('A' + i)) + ":\\";
     if (!CheckStartDirectory(root, root, error)) return false;
   }
-  SplitDirectory(pattern, req.dir);
+  SplitDirectory(pattern, req.search.dir);
   if (!CheckPatternText(pattern, error)) return false;
   if (pattern == "*.*") pattern = "*";
-  req.pattern = pattern;
-  for (auto& d : req.drives) d[0] = '\0';
+  req.search.pattern = pattern;
+  for (auto& d : req.search.drives) d[0] = '\0';
   Spread(selected, req);
   bool any = false;
-  for (auto& d : req.drives) any = any || d[0] != '\0';
+  for (auto& d : req.search.drives) any = any || d[0] != '\0';
   if (!any) {
     error = GetMsgString(1005);
     return false;
   }
   // A start directory must be there on at least one of the drives.
-  if (!req.dir.empty()) {
+  if (!req.search.dir.empty()) {
     std::string firstError;
-    for (auto& d : req.drives)
+    for (auto& d : req.search.drives)
       for (const CHAR* c = d; *c; ++c) {
-        std::string at = std::string(1, *c) + ":\\" + req.dir;
+        std::string at = std::string(1, *c) + ":\\" + req.search.dir;
         std::string e;
         if (CheckStartDirectory(at, at, e)) return true;
         if (firstError.empty()) firstError = e;
@@ -331,7 +331,7 @@ bool BuildRequest(const std::string& text, const std::string& startDir, bool hav
   }
   if (!CheckPatternText(pattern, error)) return false;
   if (pattern == "*.*") pattern = "*";
-  req.pattern = pattern;
+  req.search.pattern = pattern;
 
   std::string cwd;
   if (!CurrentHostDir(cwd, error)) return false;
@@ -388,11 +388,11 @@ bool NextEnvRequest(DvxRequest& req) {
     std::string pattern = req.envFilter;
     if (pattern.empty()) MoveLastComponent(dir, pattern);
     if (pattern.empty()) continue;  // the root names no directory to look for
-    for (auto& d : req.drives) d[0] = '\0';
-    req.drives[0][0] = static_cast<CHAR>(letter);
-    req.drives[0][1] = '\0';
-    req.dir = dir;
-    req.pattern = pattern;
+    for (auto& d : req.search.drives) d[0] = '\0';
+    req.search.drives[0][0] = static_cast<CHAR>(letter);
+    req.search.drives[0][1] = '\0';
+    req.search.dir = dir;
+    req.search.pattern = pattern;
     return true;
   }
   return false;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "envlist.h"
+#include "search/request.h"
 #include "search/search_types.h"
 
 // How a hit's path is printed: as an OS/2 path, as an absolute host path, or
@@ -16,9 +17,7 @@
 enum class PathForm { Os2, HostAbsolute, HostRelative };
 
 struct DvxRequest {
-  CHAR drives[SLOT_COUNT][SLOT_DRIVES_SIZE] = {};
-  std::string pattern;  // the name pattern(s)
-  std::string dir;      // below the root, no leading or trailing backslash
+  SearchRequest search;  // drives, start directory, patterns; the criteria come later
   bool envListMode = false;
   std::string envFilter;
   EnvPathList envList;
