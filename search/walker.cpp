@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "search/handshake.h"
 #include "search/listing_mask.h"
 #include "search/lookahead.h"
 #include "search/match.h"
@@ -69,15 +70,8 @@ bool PassesCheapTests(const HitRecord& rec, HWND hwnd, const SearchCriteria* cri
 
 LONG SendHit(HWND hwnd, HitRecord* rec, PSZ line, PCSZ marker, ULONG slot) {
   if (CancelFlag) return 1;
-  DosRequestMutexSem(hmtx, SEM_INDEFINITE_WAIT);  // an owner that died still grants it
-  if (marker) std::strcat(line, marker);          // RESULTLINE_SIZE keeps room for it
-  PostMsg(hwnd, UM_RESULTLINE, MPFROMP(rec), MPFROMP(line));
-  PauseTimeoutTimer(slot);
-  DosWaitEventSem(TrigG, SEM_INDEFINITE_WAIT);
-  ULONG posts = 0;
-  DosResetEventSem(TrigG, &posts);
-  ResumeTimeoutTimer(slot);
-  DosReleaseMutexSem(hmtx);
+  if (marker) std::strcat(line, marker);  // RESULTLINE_SIZE keeps room for it
+  HandOverHit(hwnd, rec, line, static_cast<LONG>(slot));
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "search/fileopen.h"
+#include "search/handshake.h"
 #include "search/instance_tempdir.h"
 #include "search/messages.h"
 #include "search/predicates.h"
@@ -48,27 +49,6 @@ bool FormatText(PSZ out, size_t size, const char* format, Args... args) {
   PostMsg(hwnd, UM_FATALCODE, MPFROMLONG(code), 0);
   DosExit(EXIT_THREAD, 0);
   for (;;) DosSleep(SEM_INDEFINITE_WAIT);  // DosExit does not come back on a worker thread
-}
-
-// One hit to the receiver, held until it has stored the line.
-void HandHit(HWND hwnd, HitRecord* rec, PSZ line) {
-  DosRequestMutexSem(hmtx, SEM_INDEFINITE_WAIT);  // an owner that died still grants it
-  PostMsg(hwnd, UM_RESULTLINE, MPFROMP(rec), MPFROMP(line));
-  DosWaitEventSem(TrigG, SEM_INDEFINITE_WAIT);
-  ULONG posts = 0;
-  DosResetEventSem(TrigG, &posts);
-  DosReleaseMutexSem(hmtx);
-}
-
-// An error or warning box, answered through TrigErr. hmtx keeps it apart from
-// the other slots' hits and questions, so one answer releases one asker.
-void AskReceiver(HWND hwnd, ULONG msg, PCSZ text) {
-  DosRequestMutexSem(hmtx, SEM_INDEFINITE_WAIT);
-  PostMsg(hwnd, msg, 0, MPFROMP(text));
-  DosWaitEventSem(TrigErr, SEM_INDEFINITE_WAIT);
-  ULONG posts = 0;
-  DosResetEventSem(TrigErr, &posts);
-  DosReleaseMutexSem(hmtx);
 }
 
 // The listing file's handle, closed on every way out that did not close it.
@@ -180,7 +160,7 @@ BOOL TakeEntry(HWND hwnd, const SearchCriteria* crit, PCSZ pattern, PCSZ dirPath
   std::memcpy(rec.achName, line, shown);
   rec.achName[shown] = '\0';
   rec.cchName = static_cast<UCHAR>(std::min<size_t>(shown, 255));
-  HandHit(hwnd, &rec, line);
+  HandOverHit(hwnd, &rec, line, -1);
   return TRUE;
 }
 
