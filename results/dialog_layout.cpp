@@ -115,10 +115,17 @@ void RelayoutToClient(HWND hwndDialog) {
   if (layout.dialog != hwndDialog || !hwndClient) return;
   RECTL client{};
   WinQueryWindowRect(hwndClient, &client);
-  // A frame smaller than the dialog's own size keeps that size: the
-  // controls never overlap.
-  LONG cx = std::max(client.xRight - client.xLeft, layout.dialogAt.cx);
-  LONG cy = std::max(client.yTop - client.yBottom, layout.dialogAt.cy);
-  WinSetWindowPos(hwndDialog, 0, 0, 0, cx, cy, SWP_MOVE | SWP_SIZE);
+  const LONG clientCx = client.xRight - client.xLeft, clientCy = client.yTop - client.yBottom;
+  // A frame lower than the dialog (a small screen, a large scale factor)
+  // takes the height from the result list, down to a few rows; the
+  // controls never overlap. Lower still, or narrower than the dialog, the
+  // dialog keeps that size with its top at the client's top, so the fields
+  // and the Search button stay in view and only the bottom is cut.
+  const LONG rowHeight = ResultRowHeight > 0 ? ResultRowHeight : std::max<LONG>(cyChar, 1);
+  const LONG listCy = layout.lists[0].cy;
+  const LONG shrinkable = std::max<LONG>(0, listCy - std::min(listCy, 4 * rowHeight));
+  LONG cx = std::max(clientCx, layout.dialogAt.cx);
+  LONG cy = std::max(clientCy, layout.dialogAt.cy - shrinkable);
+  WinSetWindowPos(hwndDialog, 0, 0, clientCy - cy, cx, cy, SWP_MOVE | SWP_SIZE);
   RepositionWindows(hwndDialog, Drives, cy - layout.dialogAt.cy, cx - layout.dialogAt.cx);
 }

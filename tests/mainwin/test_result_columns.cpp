@@ -288,6 +288,29 @@ void Script() {
   os2layer::SaveWindowPng(hwndFrame, screenshot);
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDM_COL_TIME), 0);  // hidden again
   for (int i = 0; i < 3; ++i) savedColPos[i] = ColPos[i];
+
+  // A frame lower than the dialog: the list gives up height, the top of the
+  // dialog with the Search button stays in the client.
+  WinSetWindowPos(hwndFrame, 0, 0, 0, 900, 420, SWP_SIZE);
+  Pump(
+      [&] {
+        SWP l{};
+        WinQueryWindowPos(List(), &l);
+        return l.cy < list0.cy;
+      },
+      3000);
+  Settle();
+  SWP list2{}, search2{}, dialog2{};
+  WinQueryWindowRect(hwndClient, &client);
+  WinQueryWindowPos(hwndDlg, &dialog2);
+  WinQueryWindowPos(List(), &list2);
+  WinQueryWindowPos(WinWindowFromID(hwndDlg, IDB_SEARCH), &search2);
+  Result("a low frame shrinks the list",
+         list2.cy < list0.cy && list2.cy >= 4 * ResultRowHeight && list2.y == list0.y,
+         std::to_string(list2.cy));
+  Result("the dialog's top stays in view",
+         dialog2.y + dialog2.cy == client.yTop && dialog2.y + search2.y + search2.cy <= client.yTop,
+         std::to_string(dialog2.y) + " " + std::to_string(dialog2.cy));
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
 }
 
@@ -338,7 +361,7 @@ TEST_F(ResultColumnsTest, SortsCarriesSelectionKeysMenuColumnsAndLayout) {
   char* argv[] = {program, nullptr};
   ASSERT_EQ(DelvixMain(1, argv), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
-  EXPECT_EQ(results.size(), 27u);
+  EXPECT_EQ(results.size(), 29u);
   EXPECT_TRUE(fs::exists(screenshot));
   // The column layout came back from the settings file.
   IniFirstPass = 1;
