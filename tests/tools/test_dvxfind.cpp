@@ -425,12 +425,16 @@ TEST_F(Dvxfind, EachRunOwnsItsTemporaryDirectory) {
            std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(fs::is_directory(own(slow)));
+    // Held still, so that it is surely running while the other run starts
+    // and ends, however busy the machine is.
+    kill(slow, SIGSTOP);
     MakeDir("run0");
     pid_t other = SpawnTo({"C:\\Z\\*.zip"}, root + "/run0");
     int status = 0;
     waitpid(other, &status, 0);
     EXPECT_TRUE(fs::is_directory(own(slow))) << "a running tool's directory is left alone";
     kill(slow, sig);
+    kill(slow, SIGCONT);
     ToolRun r = Collect(slow);
     if (sig == SIGTERM) {
       EXPECT_EQ(r.rc, 128 + SIGTERM) << r.err;
