@@ -86,7 +86,7 @@ int DelvixMain(int argc, char** argv) {
 
   ULONG flFrame = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON |
                   FCF_MAXBUTTON | FCF_BORDER | FCF_TASKLIST | FCF_ICON | FCF_ACCELTABLE;
-  hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flFrame, szClientClass, kFrameTitle, 0,
+  hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &flFrame, szClientClass, kFrameTitle, 0,
                                  langhmod, kFrameResources, &hwndClient);
   if (!hwndFrame) {
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Could not create window", kProgramTitle, 0,
