@@ -243,6 +243,12 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinEnableMenuItem(hwndMenu, CMD_EXPORT, FALSE);  // until the first search completes
         RelayoutToClient(hwnd);
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(kSortButtonFirst + 3), 0);  // by name
+        // After the sort, which gives the list the focus: typing goes into
+        // the name field from the start.
+        WinPostMsg(hwnd, UM_SETFOCUS, 0, MPFROMHWND(WinWindowFromID(hwnd, IDC_FILENAME)));
+        return 0;
+      case UM_SETFOCUS:
+        if (HWND target = HWNDFROMMP(mp2)) WinSetFocus(HWND_DESKTOP, target);
         return 0;
       case UM_COLUMNSCHANGED:
         CalcColumns(cols);
