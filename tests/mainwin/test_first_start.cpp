@@ -169,6 +169,10 @@ TEST_F(FirstStartTest, GermanUserSearchesAtOnceAndSwitchesLanguage) {
   script = [] {
     Result("German without a box",
            std::strcmp(CurrentLang, "de") == 0 && boxes.empty() && RecordedBoxes().empty());
+    Serve([] { return WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(hwndDlg, IDC_FILENAME); },
+          2000);
+    Result("typing goes into the name field",
+           WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(hwndDlg, IDC_FILENAME));
     Result("marks of the flags in force",
            Checked(hwndMenu, CMD_AUTOLANG) && autolangflg && Checked(hwndMenu, CMD_ANIMATION) &&
                Checked(hwndMenu, CMD_IGNORECASE) && Checked(hwndTextPopup, CMD_IGNORECASE) &&
@@ -249,7 +253,7 @@ TEST_F(FirstStartTest, GermanUserSearchesAtOnceAndSwitchesLanguage) {
     WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CLASSIC), 0);  // kept for the restart
   };
   Run();
-  EXPECT_EQ(results.size(), 13u);
+  EXPECT_EQ(results.size(), 14u);
 
   // The restart shows the stored classic layout with its mark.
   results.clear();
