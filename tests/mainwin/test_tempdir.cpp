@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/actions.h"
 #include "delvix_fixture.h"
 #include "mainwin/tempdir.h"
 #include "mainwin/tempdir_reports.h"
@@ -32,12 +33,14 @@ class TempDirTest : public DelvixFixture {
     TempDirReports.moveBackFailed = [](PCSZ source, APIRET rc) {
       events.push_back("stuck " + std::string(source) + " " + std::to_string(rc));
     };
-    TempDirReports.moveFailed = [](PCSZ old, APIRET rc) {
+    savedActions_ = ActionReports;
+    ActionReports.moveFailed = [](PCSZ old, APIRET rc) {
       events.push_back("move " + std::string(old) + " " + std::to_string(rc));
     };
   }
   void TearDown() override {
     TempDirReports = saved_;
+    ActionReports = savedActions_;
     DelvixFixture::TearDown();
   }
   std::vector<std::string> Entries(const std::string& rel) const {
@@ -47,6 +50,7 @@ class TempDirTest : public DelvixFixture {
     return names;
   }
   TempDirReportHooks saved_{};
+  ActionReportHooks savedActions_{};
 };
 
 TEST_F(TempDirTest, TidyupMovesAMarkedArchiveBackAndEmptiesTheDirectory) {
@@ -94,18 +98,6 @@ TEST_F(TempDirTest, AnArchiveThatCannotGoBackStaysWithItsDirectory) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].rfind("move C:\\DELVIX\\DvxfndTmp\\TmpCCCC\\b.zip ", 0), 0u) << events[0];
   EXPECT_EQ(events[1].rfind("stuck C:\\DELVIX\\DvxfndTmp\\TmpCCCC\\b.zip ", 0), 0u) << events[1];
-}
-
-TEST_F(TempDirTest, MoveFileAcrossDrivesCopiesAndDeletes) {
-  MakeFile("c/A/f.txt", "data");
-  MakeDir("d/B");
-  EXPECT_EQ(MoveFile("C:\\A\\f.txt", "d:\\B\\f.txt", 0, 0, 0), NO_ERROR);
-  EXPECT_EQ(ReadFile("d/B/f.txt"), "data");
-  EXPECT_FALSE(Exists("c/A/f.txt"));
-  MakeFile("c/A/g.txt", "more");
-  EXPECT_EQ(MoveFile("C:\\A\\g.txt", "c:\\g.txt", 0, 0, 0), NO_ERROR);
-  EXPECT_EQ(ReadFile("c/g.txt"), "more");
-  EXPECT_TRUE(events.empty());
 }
 
 TEST_F(TempDirTest, StartUpCreatesTheDirectoryAndTheDirectoryChangeScript) {
