@@ -49,6 +49,10 @@ void GetParent(PSZ pszPath);
 // ".\" and "..", case, a second drive letter for the same host directory, a
 // symbolic or hard link.
 ULONG SameFile(PCSZ pszPath1, PCSZ pszPath2);
+// A name beside pszPath, in its directory, that nothing uses yet (".dvx" +
+// tag + number + "." + the name), for a file set aside or written before it
+// takes its name. FALSE when none fits the buffer.
+BOOL FreeNameBeside(PCSZ pszPath, PCSZ pszTag, PSZ pszOut, ULONG cbOut);
 // The text after the last backslash.
 PCSZ GetFilename(PCSZ pszPath);
 

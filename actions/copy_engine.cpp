@@ -43,19 +43,6 @@ bool AllZero(const BYTE* data, ULONG count) {
   return count <= kBufferSize && std::memcmp(data, zeros, count) == 0;
 }
 
-// A name beside the target that nothing uses yet.
-bool TempNameFor(PCSZ pszTarget, PCSZ pszTag, PSZ pszOut, ULONG cbOut) {
-  PCSZ name = GetFilename(pszTarget);
-  const int dirLength = static_cast<int>(name - pszTarget);
-  for (ULONG n = 0; n < 1000; ++n) {
-    int length = std::snprintf(pszOut, cbOut, "%.*s.dvx%s%lu.%s", dirLength, pszTarget, pszTag,
-                               static_cast<unsigned long>(n), name);
-    if (length < 0 || static_cast<ULONG>(length) >= cbOut) return false;
-    if (!FileExists(pszOut)) return true;
-  }
-  return false;
-}
-
 // The complete copy takes the target's name. An old target is set aside
 // first and removed only once the new one is in place; when the rename
 // fails it gets its name back.
@@ -64,7 +51,7 @@ APIRET CommitTarget(PCSZ pszTemp, PCSZ pszTarget, ULONG replace) {
   if (replace == kReplaceNone) return ERROR_ACCESS_DENIED;
   if (replace == kReplaceWritable && IsFileReadOnly(pszTarget)) return ERROR_ACCESS_DENIED;
   CHAR aside[CCHMAXPATH];
-  if (!TempNameFor(pszTarget, "old", aside, sizeof aside)) return ERROR_FILENAME_EXCED_RANGE;
+  if (!FreeNameBeside(pszTarget, "old", aside, sizeof aside)) return ERROR_FILENAME_EXCED_RANGE;
   APIRET rc = DosMove(pszTarget, aside);
   if (rc != NO_ERROR) return rc;
   rc = DosMove(pszTemp, pszTarget);
@@ -213,7 +200,7 @@ ULONG CopyFileNew(PCSZ pszSource, PCSZ pszTarget, ULONG replace, ULONG fLarge, U
   if (size <= 0) size = 1;
 
   CHAR temp[CCHMAXPATH];
-  if (!TempNameFor(pszTarget, "new", temp, sizeof temp)) {
+  if (!FreeNameBeside(pszTarget, "new", temp, sizeof temp)) {
     DosClose(source);
     return Result(ERROR_FILENAME_EXCED_RANGE, kStepOpenTarget);
   }

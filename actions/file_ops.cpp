@@ -52,20 +52,6 @@ bool SameTextNoCase(std::string a, std::string b) {
 
 void FailureBeep() { DosBeep(100, 200); }
 
-// A name in the directory of pszPath that nothing uses yet, for setting a
-// file aside. FALSE when none fits the buffer.
-BOOL FreeNameBeside(PCSZ pszPath, PCSZ pszTag, PSZ pszOut, ULONG cbOut) {
-  PCSZ name = GetFilename(pszPath);
-  const int dirLength = static_cast<int>(name - pszPath);
-  for (ULONG n = 0; n < 1000; ++n) {
-    int length = std::snprintf(pszOut, cbOut, "%.*s.dvx%s%lu.%s", dirLength, pszPath, pszTag,
-                               static_cast<unsigned long>(n), name);
-    if (length < 0 || static_cast<ULONG>(length) >= cbOut) return FALSE;
-    if (!FileExists(pszOut)) return TRUE;
-  }
-  return FALSE;
-}
-
 // The whole file is there: same size as the source. A copy whose target
 // came out short must not cost the source.
 BOOL SameSize(PCSZ pszA, PCSZ pszB) {
@@ -90,8 +76,14 @@ APIRET MoveQuietly(PCSZ pszOld, PCSZ pszNew) {
   return rc;
 }
 
-void Continue(ULONG fDoAll, HWND hwndDialog) {
-  if (fDoAll && hwndDialog) WinPostMsg(hwndDialog, WM_COMMAND, MPFROMSHORT(kCmdDoAll), 0);
+// A failure is reported; after a success with fDoAll the dialog goes on
+// with its walk.
+APIRET Reported(APIRET rc, PCSZ pszOld, ULONG fDoAll, HWND hwndDialog) {
+  if (rc != NO_ERROR)
+    ActionReports.moveFailed(pszOld, rc);
+  else if (fDoAll && hwndDialog)
+    WinPostMsg(hwndDialog, WM_COMMAND, MPFROMSHORT(kCmdDoAll), 0);
+  return rc;
 }
 
 // The full form of a path: drive, root and no "." or ".." steps.
@@ -105,30 +97,32 @@ ActionReportHooks ActionReports = {ReportMoveFailed, ReportDeleteFailed};
 ULONG (*ActionMessageBox)(HWND, HWND, PCSZ, PCSZ, ULONG, ULONG) = MyMessageRoutine;
 BOOL (*ConfirmDeleteForGood)(PCSZ pszPath) = AskDeleteForGood;
 
+BOOL FreeNameBeside(PCSZ pszPath, PCSZ pszTag, PSZ pszOut, ULONG cbOut) {
+  PCSZ name = GetFilename(pszPath);
+  const int dirLength = static_cast<int>(name - pszPath);
+  for (ULONG n = 0; n < 1000; ++n) {
+    int length = std::snprintf(pszOut, cbOut, "%.*s.dvx%s%lu.%s", dirLength, pszPath, pszTag,
+                               static_cast<unsigned long>(n), name);
+    if (length < 0 || static_cast<ULONG>(length) >= cbOut) return FALSE;
+    if (!FileExists(pszOut)) return TRUE;
+  }
+  return FALSE;
+}
+
 PCSZ GetFilename(PCSZ pszPath) {
   PCSZ slash = std::strrchr(pszPath, '\\');
   return slash ? slash + 1 : pszPath;
 }
 
 APIRET MoveFile(PCSZ pszOld, PCSZ pszNew, ULONG /*fLarge*/, ULONG fDoAll, HWND hwndDialog) {
-  APIRET rc = MoveQuietly(pszOld, pszNew);
-  if (rc != NO_ERROR)
-    ActionReports.moveFailed(pszOld, rc);
-  else
-    Continue(fDoAll, hwndDialog);
-  return rc;
+  return Reported(MoveQuietly(pszOld, pszNew), pszOld, fDoAll, hwndDialog);
 }
 
 APIRET MoveFileReplacing(PCSZ pszOld, PCSZ pszNew, ULONG fDoAll, HWND hwndDialog) {
-  if (SameFile(pszOld, pszNew)) {
-    ActionReports.moveFailed(pszOld, ERROR_ACCESS_DENIED);
-    return ERROR_ACCESS_DENIED;
-  }
+  if (SameFile(pszOld, pszNew)) return Reported(ERROR_ACCESS_DENIED, pszOld, 0, 0);
   CHAR aside[CCHMAXPATH];
-  if (!FreeNameBeside(pszNew, "old", aside, sizeof aside)) {
-    ActionReports.moveFailed(pszOld, ERROR_FILENAME_EXCED_RANGE);
-    return ERROR_FILENAME_EXCED_RANGE;
-  }
+  if (!FreeNameBeside(pszNew, "old", aside, sizeof aside))
+    return Reported(ERROR_FILENAME_EXCED_RANGE, pszOld, 0, 0);
   APIRET rc = DosMove(pszNew, aside);
   if (rc == NO_ERROR) {
     rc = MoveQuietly(pszOld, pszNew);
@@ -138,20 +132,11 @@ APIRET MoveFileReplacing(PCSZ pszOld, PCSZ pszNew, ULONG fDoAll, HWND hwndDialog
       DosMove(aside, pszNew);
     }
   }
-  if (rc != NO_ERROR)
-    ActionReports.moveFailed(pszOld, rc);
-  else
-    Continue(fDoAll, hwndDialog);
-  return rc;
+  return Reported(rc, pszOld, fDoAll, hwndDialog);
 }
 
 APIRET RenameFile(PCSZ pszOld, PCSZ pszNew, ULONG fDoAll, HWND hwndDialog) {
-  APIRET rc = DosMove(pszOld, pszNew);
-  if (rc != NO_ERROR)
-    ActionReports.moveFailed(pszOld, rc);
-  else
-    Continue(fDoAll, hwndDialog);
-  return rc;
+  return Reported(DosMove(pszOld, pszNew), pszOld, fDoAll, hwndDialog);
 }
 
 APIRET DeleteFile(PCSZ pszPath, ULONG fTrash) {
