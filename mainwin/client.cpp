@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "actions/action_dialog.h"
 #include "drives/drivebuttons.h"
 #include "drives/drives.h"
 #include "drives/mediawatch.h"
@@ -49,7 +50,8 @@ constexpr USHORT kPanelMinUnit = 519;
 
 // Commands whose dialogs are not part of this build: they stay in the menu,
 // disabled, so that none of them pretends to work.
-constexpr USHORT kCommandsNotBuilt[] = {CMD_DELETE, CMD_MOVE, CMD_COPY, CMD_EXECUTE, CMD_SETTINGS};
+constexpr USHORT kCommandsNotBuilt[] = {CMD_EXECUTE, CMD_SETTINGS};
+constexpr ULONG kMsgNothingSelected = 1100;
 
 struct LanguageCommand {
   USHORT id;
@@ -130,6 +132,20 @@ void ShowAbout() {
   hwndAbout = 0;
 }
 
+// Delete, move and copy of the main menu act on the selected rows, as the
+// menu's "selected results" says.
+void SelectedRowsAction(USHORT id) {
+  if (!hwndDlg) return;
+  CHAR mode = id == CMD_MOVE ? 'M' : 'C';
+  if (id == CMD_DELETE) {
+    bool shift = (WinGetKeyState(HWND_DESKTOP, VK_SHIFT) & 0x8000) != 0;
+    mode = TrashCanPresent && !shift ? 'd' : 'D';
+  }
+  if (RunActionDialog(hwndDlg, mode, 0) == 0)
+    MyMessageRoutine(HWND_DESKTOP, hwndDlg, GetMsgString(kMsgNothingSelected), kProgramTitle, 0,
+                     MB_OK | MB_INFORMATION);
+}
+
 MRESULT Command(HWND hwnd, USHORT id, USHORT source) {
   for (const LanguageCommand& lang : kLanguageCommands)
     if (lang.id == id) {
@@ -144,6 +160,11 @@ MRESULT Command(HWND hwnd, USHORT id, USHORT source) {
   switch (id) {
     case CMD_REFRESH:
       if (hwndMdp) WinSendMsg(hwndMdp, UM_CHECKMEDIA, 0, 0);
+      break;
+    case CMD_DELETE:
+    case CMD_MOVE:
+    case CMD_COPY:
+      SelectedRowsAction(id);
       break;
     case CMD_EXIT:
       WinSendMsg(hwnd, WM_CLOSE, 0, 0);

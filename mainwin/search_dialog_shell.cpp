@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "actions/action_dialog.h"
 #include "drives/drivebuttons.h"
 #include "drives/drives.h"
 #include "drives/mediawatch.h"
@@ -270,6 +271,15 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       case UM_WARNINGTEXT:
         OnErrorText(hwnd, static_cast<PCSZ>(PVOIDFROMMP(mp2)), msg == UM_WARNINGTEXT);
         return 0;
+      case WM_CHAR:
+        // The Delete key deletes the selected rows, wherever the focus is
+        // in the result list.
+        if ((SHORT1FROMMP(mp1) & KC_VIRTUALKEY) && !(SHORT1FROMMP(mp1) & KC_KEYUP) &&
+            SHORT2FROMMP(mp2) == VK_DELETE) {
+          WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_R_DELETE), 0);
+          return MRFROMLONG(TRUE);
+        }
+        break;
       case WM_MEASUREITEM:
         return MeasureResultItem(hwnd, WinWindowFromID(hwnd, SHORT1FROMMP(mp1)));
       case WM_DRAWITEM:
@@ -342,6 +352,11 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           case IDM_COL_TIME:
           case IDM_COL_SIZE:
             ColumnMenuCommand(SHORT1FROMMP(mp1));
+          case IDM_R_DELETE:
+          case IDM_R_MOVE:
+          case IDM_R_RENAME:
+          case IDM_R_COPY:
+            RunResultCommand(hwnd, SHORT1FROMMP(mp1), TrashCanPresent);
             break;
           case CMD_REFRESH:
             if (hwndMdp) WinSendMsg(hwndMdp, UM_CHECKMEDIA, 0, 0);

@@ -1,11 +1,11 @@
 #include "mainwin/tempdir.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "actions/actions.h"
 #include "mainwin/tempdir_reports.h"
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
@@ -18,7 +18,6 @@ constexpr ULONG kMsgTempDirFailed = 1032;
 constexpr ULONG kMsgMoveFailed = 1069;
 constexpr ULONG kMsgMovedBack = 1074;
 constexpr ULONG kDlgNotice = 302;
-constexpr USHORT kCmdNextRow = 56;      // the action dialog's "go on with the walk"
 constexpr ULONG kMarkerPathSize = 260;  // the marker holds the home path, no line end
 constexpr ULONG kShownSourceChars = 140;
 constexpr ULONG kAllEntries = FILE_ARCHIVED | FILE_SYSTEM | FILE_HIDDEN | FILE_READONLY;
@@ -191,26 +190,4 @@ APIRET DoMoveBack(PCSZ pszDir) {
   DosForceDelete(marker.c_str());
   TempDirReports.movedBack(home);
   return NO_ERROR;
-}
-
-APIRET MoveFile(PCSZ pszOld, PCSZ pszNew, ULONG /*fLarge*/, ULONG fDoAll, HWND hwndDialog) {
-  auto driveOf = [](PCSZ path, int marker) {
-    return path[0] != '\0' && path[1] == ':' ? std::toupper(static_cast<unsigned char>(path[0]))
-                                             : marker;
-  };
-  int oldDrive = driveOf(pszOld, 1);
-  int newDrive = driveOf(pszNew, 2);
-  APIRET rc;
-  if (oldDrive == newDrive || newDrive == 2) {
-    rc = DosMove(pszOld, pszNew);
-  } else {
-    rc = DosCopy(pszOld, pszNew, 0);
-    if (rc == NO_ERROR) rc = DosDelete(pszOld);
-  }
-  if (rc != NO_ERROR) {
-    TempDirReports.moveFailed(pszOld, rc);
-  } else if (fDoAll) {
-    WinPostMsg(hwndDialog, WM_COMMAND, MPFROMSHORT(kCmdNextRow), 0);
-  }
-  return rc;
 }

@@ -28,8 +28,6 @@ BOOL RecoverStaleTempDir(PCSZ pszDir);
 LONG deleterecursive(CHAR chDrive, PCSZ pszPattern, PSZ pszPath, ULONG depth);
 // Moves an archive marked by "$ZIPNAME" in pszDir back to its home path.
 APIRET DoMoveBack(PCSZ pszDir);
-// Moves a file, across drives by copy and delete; reports a failure.
-APIRET MoveFile(PCSZ pszOld, PCSZ pszNew, ULONG fLarge, ULONG fDoAll, HWND hwndDialog);
 
 // The directory-change script SPCHDIR.CMD in the fixed directory.
 PSZ GetCmdFileName();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/actions.h"
 #include "delvix_fixture.h"
 #include "mainwin/tempdir.h"
 #include "mainwin/tempdir_reports.h"
@@ -38,13 +39,15 @@ class TempDirTest : public DelvixFixture {
     TempDirReports.moveBackFailed = [](PCSZ source, APIRET rc) {
       events.push_back("stuck " + std::string(source) + " " + std::to_string(rc));
     };
-    TempDirReports.moveFailed = [](PCSZ old, APIRET rc) {
+    savedActions_ = ActionReports;
+    ActionReports.moveFailed = [](PCSZ old, APIRET rc) {
       events.push_back("move " + std::string(old) + " " + std::to_string(rc));
     };
   }
   void TearDown() override {
     ReleaseInstanceTempDir();
     TempDirReports = saved_;
+    ActionReports = savedActions_;
     DelvixFixture::TearDown();
   }
   std::vector<std::string> Entries(const std::string& rel) const {
@@ -56,6 +59,7 @@ class TempDirTest : public DelvixFixture {
   TempDirReportHooks saved_{};
   std::string own_;  // I<process id>
   std::string tmp_;  // the own directory, host-relative, with a trailing '/'
+  ActionReportHooks savedActions_{};
 };
 
 TEST_F(TempDirTest, TidyupMovesAMarkedArchiveBackAndEmptiesTheDirectory) {
@@ -169,18 +173,6 @@ TEST_F(TempDirTest, AProgramDirectoryThatCannotBeWrittenUsesTmp) {
   unsetenv("TMP");
   EXPECT_EQ(std::string(NameTempDir), "C:\\TMP\\DvxfndTmp\\" + own_);
   EXPECT_TRUE(fs::is_directory(Host("c/TMP/DvxfndTmp/" + own_)));
-}
-
-TEST_F(TempDirTest, MoveFileAcrossDrivesCopiesAndDeletes) {
-  MakeFile("c/A/f.txt", "data");
-  MakeDir("d/B");
-  EXPECT_EQ(MoveFile("C:\\A\\f.txt", "d:\\B\\f.txt", 0, 0, 0), NO_ERROR);
-  EXPECT_EQ(ReadFile("d/B/f.txt"), "data");
-  EXPECT_FALSE(Exists("c/A/f.txt"));
-  MakeFile("c/A/g.txt", "more");
-  EXPECT_EQ(MoveFile("C:\\A\\g.txt", "c:\\g.txt", 0, 0, 0), NO_ERROR);
-  EXPECT_EQ(ReadFile("c/g.txt"), "more");
-  EXPECT_TRUE(events.empty());
 }
 
 TEST_F(TempDirTest, StartUpCreatesTheDirectoryAndTheDirectoryChangeScript) {

@@ -1,0 +1,35 @@
+// The action dialog: walks the chosen result rows one by one and hands
+// each to copy, move, rename or delete, with the user confirming, skipping
+// or doing all remaining rows.
+#pragma once
+
+#include <os2.h>
+
+// The dialog's creation data.
+struct ActionRequest {
+  CHAR mode;    // 'C' copy, 'M' move, 'R' rename, 'D' delete, 'd' delete to the trash
+  int allRows;  // 0: the selected rows; else all rows in display order
+};
+
+// Runs the modal dialog for the rows of the search dialog's shown result
+// list. The rows are taken when it opens: a hit that arrives while it runs
+// is not acted on. The search dialog and the main menu are disabled
+// meanwhile. Returns the dialog's result (1 done, 4 cancelled, 0 when there
+// was no row to act on).
+ULONG RunActionDialog(HWND hwndSearchDialog, CHAR mode, int allRows);
+
+// The result list's file commands (83 delete, 84 move, 85 rename, 86 copy)
+// on the selected rows; 83 deletes to the trash can when trashCan is set
+// (the desktop has one) and Shift is up. FALSE for any other command.
+BOOL RunResultCommand(HWND hwndSearchDialog, USHORT command, ULONG trashCan);
+
+// The open action dialog, 0 when none is up.
+HWND ActionDialogWindow();
+
+MRESULT ActionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// The overwrite questions (334, 335): -1 cancel, 0 skip, 1 overwrite, plus
+// 128 when "apply to all" was ticked.
+MRESULT DlgBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// The remove-mask and insert-mask entry fields of the rename dialog.
+MRESULT MinMaskProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT MaxMaskProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -1,0 +1,264 @@
+// The action dialog inside the whole program, offscreen: a search fills the
+// list, rows are selected, and the dialog walks them as a user would press
+// its buttons. Three rows to delete of which the second cannot go; a hit
+// that arrives while the dialog is up is not acted on; copy to another
+// drive with "all"; rename with a wildcard pattern; delete to the trash.
+#include <os2layer.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "actions/action_dialog.h"
+#include "actions/actions.h"
+#include "lang/lang_ids.h"
+#include "lang/layout/action_ids.h"
+#include "lang/layout/search_ids.h"
+#include "mainwin/delvix_fixture.h"
+#include "mainwin/mainwin.h"
+#include "mainwin/search_run.h"
+#include "results/results.h"
+#include "search/messages.h"
+#include "search/search_state.h"
+#include "settings/lang_state.h"
+#include "settings/settings_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr ULONG TID_SCRIPT = 77;
+constexpr ULONG TID_DRIVE = 79;  // presses the action dialog's buttons
+std::vector<std::string> results;
+std::vector<std::string> boxes;
+PFNWP clientProc = nullptr;
+std::function<void(HWND)> onDialog;  // what the "user" does in the open dialog
+std::string root;                    // host directory of the test's system
+
+bool Exists(const std::string& rel) { return fs::exists(root + "/" + rel); }
+std::string ReadText(const std::string& rel) {
+  std::string text;
+  if (FILE* f = std::fopen((root + "/" + rel).c_str(), "rb")) {
+    char buf[256];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+void Result(const std::string& what, bool ok, const std::string& detail = "") {
+  results.push_back(ok ? what : what + " FAILED: " + detail);
+}
+
+ULONG RecordBox(HWND, HWND, PCSZ text, PCSZ, ULONG, ULONG) {
+  boxes.push_back(text);
+  return MBID_OK;
+}
+
+bool Pump(const std::function<bool()>& pred, ULONG limitMs = 10000) {
+  ULONG start = WinGetCurrentTime(hab);
+  QMSG q;
+  while (!pred()) {
+    if (WinGetCurrentTime(hab) - start > limitMs) return false;
+    if (!WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
+      DosSleep(1);
+      continue;
+    }
+    WinDispatchMsg(hab, &q);
+  }
+  return true;
+}
+
+LONG RowCount() {
+  return LONGFROMMR(WinSendMsg(BankList(hwndDlg, Bank, kBankVisible), LM_QUERYITEMCOUNT, 0, 0));
+}
+
+// Searches and waits until the rows are stored.
+bool Search(const char* pattern, LONG rows) {
+  Pump([] { return ClearDone == 1; }, 3000);
+  WinSetDlgItemText(hwndDlg, IDC_FILENAME, pattern);
+  WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_SEARCH), 0);
+  return Pump([rows] { return !SearchIsRunning(hwndDlg) && RowCount() == rows; }, 5000);
+}
+
+std::vector<std::string> Paths() {
+  std::vector<std::string> paths;
+  for (LONG i = 0; i < RowCount(); ++i) {
+    CHAR path[CCHMAXPATH], extracted[CCHMAXPATH];
+    if (GetRecordPathInfo(path, extracted, i) == 0) paths.push_back(path);
+  }
+  return paths;
+}
+
+void SelectAll() {
+  HWND list = BankList(hwndDlg, Bank, kBankVisible);
+  for (LONG i = 0; i < RowCount(); ++i)
+    WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(i), MPFROMSHORT(TRUE));
+}
+
+// The command was posted: the dialog opens, the "user" acts, it closes.
+void WaitForDialog() {
+  Pump([] { return ActionDialogWindow() != 0; }, 3000);
+  Pump([] { return ActionDialogWindow() == 0; }, 8000);
+}
+
+void Press(HWND dialog, USHORT id) { WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(id), 0); }
+
+HitRecord lateHit{};
+const char lateLine[] = "C:\\DEL\\r0.txt";
+
+void Script() {
+  (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 2, 1);
+  // Three rows to delete for good; the second is held open and cannot go.
+  bool found = Search("C:\\DEL\\r*.txt", 3);
+  Result("three rows found", found && RowCount() == 3, std::to_string(RowCount()));
+  HFILE held = 0;
+  ULONG action = 0;
+  DosOpen("C:\\DEL\\r2.txt", &held, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+          OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr);
+  SelectAll();
+  onDialog = [](HWND dialog) {
+    // A hit arrives while the dialog is up, then the user presses "all".
+    std::snprintf(lateHit.achName, sizeof lateHit.achName, "r0.txt");
+    if (FILE* f = std::fopen((root + "/c/DEL/r0.txt").c_str(), "wb")) std::fclose(f);
+    // Stored as the dialog stores a hit: at the top of the arrival order's
+    // end, while the walk is under way.
+    FillListBoxes(&lateHit, lateLine, hwndDlg, 0, 10, kSortArrival, TRUE);
+    Press(dialog, IDB_ACT_ALL);
+  };
+  WinSendMsg(hwndDlg, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_DELETE));
+  WaitForDialog();
+  DosClose(held);
+  std::vector<std::string> left = Paths();
+  Result("rows 1 and 3 deleted, row 2 stays",
+         !Exists("c/DEL/r1.txt") && Exists("c/DEL/r2.txt") && !Exists("c/DEL/r3.txt"),
+         std::to_string(left.size()));
+  Result("the late hit is in the list and untouched", Exists("c/DEL/r0.txt") && left.size() == 2);
+  Result("the failure was reported once", boxes.size() == 1,
+         std::to_string(boxes.size()) + (boxes.empty() ? "" : ": " + boxes[0]));
+
+  // Copy of three rows to another drive with "all".
+  boxes.clear();
+  found = Search("C:\\CP\\*.txt", 3);
+  Result("three rows to copy", found);
+  SelectAll();
+  onDialog = [](HWND dialog) {
+    WinSetDlgItemText(dialog, IDE_ACT_DEST, "D:\\OUT");
+    Press(dialog, IDB_ACT_ALL);
+  };
+  WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_COPY), 0);
+  WaitForDialog();
+  Result("three files copied to D:",
+         ReadText("d/OUT/c1.txt") == "one" && ReadText("d/OUT/c2.txt") == "two" &&
+             ReadText("d/OUT/c3.txt") == "three" && RowCount() == 3,
+         std::to_string(boxes.size()));
+  Result("the destination is remembered", std::strcmp(OutputDir, "D:\\OUT") == 0, OutputDir);
+
+  // Rename one row with a pattern.
+  HWND list = BankList(hwndDlg, Bank, kBankVisible);
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+  onDialog = [](HWND dialog) {
+    CHAR pattern[CCHMAXPATH] = "";
+    WinQueryDlgItemText(dialog, IDE_ACT_PATTERN, sizeof pattern, pattern);
+    std::strcat(pattern, "*.bak");
+    WinSetDlgItemText(dialog, IDE_ACT_PATTERN, pattern);
+    Press(dialog, IDB_ACT_DO);
+  };
+  WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDM_R_RENAME), 0);
+  WaitForDialog();
+  int renamed = Exists("c/CP/c1.bak") + Exists("c/CP/c2.bak") + Exists("c/CP/c3.bak");
+  Result("one file renamed with *.bak", renamed == 1 && RowCount() == 2,
+         std::to_string(renamed) + " " + std::to_string(RowCount()) +
+             (boxes.empty() ? "" : " " + boxes.back()));
+
+  // Delete one row to the trash.
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
+  onDialog = [](HWND dialog) { Press(dialog, IDB_ACT_DO); };
+  RunResultCommand(hwndDlg, IDM_R_DELETE, 1);
+  bool trashed = false;
+  for (const auto& e : fs::directory_iterator(root + "/xdg/Trash/info"))
+    trashed = trashed || e.path().extension() == ".trashinfo";
+  Result("one row deleted to the trash", trashed && RowCount() == 1, std::to_string(RowCount()));
+  WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
+}
+
+MRESULT ScriptClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_SCRIPT) {
+    WinStopTimer(hab, hwnd, TID_SCRIPT);
+    Script();
+    return 0;
+  }
+  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_DRIVE) {
+    // The program's own boxes (a search that cannot start, ...) are
+    // answered as a user would, and recorded.
+    if (MyMsgHwnd) {
+      CHAR text[300] = "";
+      WinQueryDlgItemText(MyMsgHwnd, IDT_MSG_TEXT, sizeof text, text);
+      boxes.push_back(std::string("box: ") + text);
+      WinDismissDlg(MyMsgHwnd, MBID_OK);
+    }
+    HWND dialog = ActionDialogWindow();
+    if (dialog && onDialog) {
+      auto act = onDialog;
+      onDialog = nullptr;
+      act(dialog);
+    }
+    return 0;
+  }
+  return clientProc(hwnd, msg, mp1, mp2);
+}
+
+void RecordStep(int number, PCSZ) {
+  if (number == 10) clientProc = WinSubclassWindow(hwndClient, ScriptClient);
+  if (number == 15) {
+    WinStartTimer(hab, hwndClient, TID_SCRIPT, 400);
+    WinStartTimer(hab, hwndClient, TID_DRIVE, 50);
+  }
+}
+
+class ActionDialogTest : public DelvixFixture {
+ protected:
+  void SetUp() override {
+    DelvixFixture::SetUp();
+    ReleaseQueue();
+    UseSystem("C={root}/c,boot;D={root}/d;F={dist}");
+    MakeDir("c/DELVIX");
+    fs::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEN.hlp", Host("c/DELVIX/DvxfndEN.hlp"));
+    MakeDir("d/OUT");
+    setenv("LANG", "en_US.UTF-8", 1);
+    MakeFile("c/DEL/r1.txt", "1");
+    MakeFile("c/DEL/r2.txt", "2");
+    MakeFile("c/DEL/r3.txt", "3");
+    MakeFile("c/CP/c1.txt", "one");
+    MakeFile("c/CP/c2.txt", "two");
+    MakeFile("c/CP/c3.txt", "three");
+    results.clear();
+    boxes.clear();
+    ::root = Host("");
+    savedBox_ = ActionMessageBox;
+    ActionMessageBox = RecordBox;
+    Startup.step = RecordStep;
+  }
+  void TearDown() override {
+    Startup.step = nullptr;
+    ActionMessageBox = savedBox_;
+    DelvixFixture::TearDown();
+  }
+  ULONG (*savedBox_)(HWND, HWND, PCSZ, PCSZ, ULONG, ULONG) = nullptr;
+};
+
+TEST_F(ActionDialogTest, WalksTheChosenRows) {
+  char program[] = "C:\\DELVIX\\Delvix.exe";
+  char* argv[] = {program, nullptr};
+  ASSERT_EQ(DelvixMain(1, argv), 0);
+  for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
+  EXPECT_EQ(results.size(), 9u);
+}
+
+}  // namespace
