@@ -205,17 +205,20 @@ void Script() {
   Result("path column scroll", scrolled == 2 && back == 1 && PathScroll == 0);
 
   // The second button on a row selects it alone and opens the result menu;
-  // commands not built are disabled, copying the path is not.
+  // commands not built are disabled; copying the path and the actions on
+  // the rows are not.
   Select({0, 2});
   RECTL r{};
   WinQueryWindowRect(List(), &r);
   LONG y = r.yTop - 1 - ResultRowHeight - ResultRowHeight / 2;  // in line 1
   WinSendMsg(List(), WM_BUTTON2DOWN, MPFROM2SHORT(20, y), 0);
-  Result("result menu on a row", Selected() == std::vector<LONG>{1} &&
-                                     WinIsMenuItemEnabled(hwndResultPopup, 93) &&
-                                     !WinIsMenuItemEnabled(hwndResultPopup, 80) &&
-                                     !WinIsMenuItemEnabled(hwndResultPopup, 85) &&
-                                     !WinIsMenuItemEnabled(hwndResultPopup, 83));
+  Result(
+      "result menu on a row",
+      Selected() == std::vector<LONG>{1} && WinIsMenuItemEnabled(hwndResultPopup, 93) &&
+          !WinIsMenuItemEnabled(hwndResultPopup, 80) &&
+          !WinIsMenuItemEnabled(hwndResultPopup, 87) && WinIsMenuItemEnabled(hwndResultPopup, 83) &&
+          WinIsMenuItemEnabled(hwndResultPopup, 84) && WinIsMenuItemEnabled(hwndResultPopup, 85) &&
+          WinIsMenuItemEnabled(hwndResultPopup, 86));
 
   // Dragging the time/size border 30 pixels right: the time column widens,
   // the size column keeps its width.
