@@ -192,9 +192,18 @@ bool PassEnterToNotebook(MPARAM mp1, MPARAM mp2) {
   USHORT vkey = CHARMSG_VKEY(mp2);
   if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY) || (vkey != VK_ENTER && vkey != VK_NEWLINE))
     return false;
+  // A page's own push button with the focus (Browse, Max) is pressed instead.
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  if (LONGFROMMR(WinSendMsg(focus, WM_QUERYDLGCODE, 0, 0)) & DLGC_PUSHBUTTON) return false;
   WinPostMsg(Book.hwndDialog, WM_COMMAND, MPFROMSHORT(DID_OK),
              MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
   return true;
+}
+
+void PassDismissToNotebook(USHORT idCommand) {
+  if (idCommand == DID_OK || idCommand == DID_CANCEL)
+    WinPostMsg(Book.hwndDialog, WM_COMMAND, MPFROMSHORT(idCommand),
+               MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
 }
 
 void CenterWindow(HWND hwnd) {

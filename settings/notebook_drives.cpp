@@ -154,6 +154,7 @@ MRESULT DlgSettingsProcPage1(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (PassEnterToNotebook(mp1, mp2)) return MRFROMLONG(TRUE);
         break;
       case WM_COMMAND:  // pages are not dismissed by their own buttons
+        PassDismissToNotebook(SHORT1FROMMP(mp1));
         return 0;
       default:
         break;

@@ -60,7 +60,11 @@ bool CheckOptionsPage(HWND hwndPage);
 bool QuerySpinValue(HWND hwndPage, ULONG idItem, LONG low, LONG high, LONG* pValue);
 // Turns the notebook to page index and focuses item idItem on it.
 void ShowPageItem(int index, ULONG idItem);
-// Enter on a page presses the notebook's OK; true when the key was Enter.
+// Enter on a page presses the notebook's OK, unless the focus is on one
+// of the page's push buttons; true when it did.
 bool PassEnterToNotebook(MPARAM mp1, MPARAM mp2);
+// A page's own OK or Cancel (Esc reaches the page's default procedure as
+// DID_CANCEL) goes to the notebook; other commands stay on the page.
+void PassDismissToNotebook(USHORT idCommand);
 // Registers the class of the drive icons of page 1.
 void RegisterDriveIconClass(HAB hab);

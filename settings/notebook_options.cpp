@@ -116,6 +116,8 @@ MRESULT DlgSettingsProcPage3(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       case WM_COMMAND:
         if (SHORT1FROMMP(mp1) == IDB_MAXRECS)
           WinSendDlgItemMsg(hwnd, IDS_MAXRECS, SPBM_SETCURRENTVALUE, MPFROMLONG(kMaxRecsLimit), 0);
+        else
+          PassDismissToNotebook(SHORT1FROMMP(mp1));
         return 0;
       case WM_CHAR:
         if (PassEnterToNotebook(mp1, mp2)) return MRFROMLONG(TRUE);

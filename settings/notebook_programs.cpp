@@ -211,6 +211,8 @@ MRESULT DlgSettingsProcPage2(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       case WM_COMMAND:
         if (SHORT1FROMMP(mp1) >= IDB_BROWSE_ZIP && SHORT1FROMMP(mp1) <= IDB_BROWSE_EDITOR)
           BrowseFor(hwnd, SHORT1FROMMP(mp1));
+        else
+          PassDismissToNotebook(SHORT1FROMMP(mp1));
         return 0;
       case WM_CHAR:
         if (PassEnterToNotebook(mp1, mp2)) return MRFROMLONG(TRUE);

@@ -121,7 +121,11 @@ void CancelLeavesEverything() {
            WinSetDlgItemText(Page(kPagePrograms), IDE_TEMPDIR, "C:\\");
            Click(kPageOptions, IDC_NOUNZIPWARN);
            SetSpin(IDS_MAXRECS, 77);
-           WinPostMsg(Book.hwndDialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
+           // Esc on a page cancels the notebook.
+           WinSendMsg(Page(kPageOptions), WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0),
+                      MPFROM2SHORT(0, VK_ESC));
+           PumpProgram([] { return !Open(); }, 1000);
+           Result("cancel: Esc closes", !Open());
          }));
   Result("cancel: drive map as it was", std::memcmp(map, DriveMap, sizeof map) == 0);
   Result("cancel: strings as they were", editor == szEditorName && temp == NameTempDir);
