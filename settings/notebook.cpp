@@ -131,6 +131,25 @@ bool CheckAllFields() {
   return true;
 }
 
+// Tab after Help and Shift+Tab before OK enter the page on top, at its
+// first or last item.
+bool TabIntoPage(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  USHORT fs = CHARMSG_FS(mp1);
+  USHORT vkey = CHARMSG_VKEY(mp2);
+  if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY) || (vkey != VK_TAB && vkey != VK_BACKTAB))
+    return false;
+  bool forward = vkey == VK_TAB && !(fs & KC_SHIFT);
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  if (focus != WinWindowFromID(hwnd, forward ? IDB_NOTEBOOK_HELP : DID_OK)) return false;
+  ULONG top = LONGFROMMR(WinSendMsg(Book.hwndBook, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_TOP, 0)));
+  int i = PageIndex(top);
+  if (i < 0) return false;
+  HWND item = WinEnumDlgItem(Book.pages[i], 0, forward ? EDI_FIRSTTABITEM : EDI_LASTTABITEM);
+  if (!item) return false;
+  WinSetFocus(HWND_DESKTOP, item);
+  return true;
+}
+
 void Close(HWND hwnd, ULONG result) {
   Book.closing = true;
   if (hwndBrowse) WinDismissDlg(hwndBrowse, DID_CANCEL);
@@ -200,6 +219,18 @@ bool PassEnterToNotebook(MPARAM mp1, MPARAM mp2) {
   return true;
 }
 
+bool PassTabToNotebook(HWND hwndPage, MPARAM mp1, MPARAM mp2) {
+  USHORT fs = CHARMSG_FS(mp1);
+  USHORT vkey = CHARMSG_VKEY(mp2);
+  if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY) || (vkey != VK_TAB && vkey != VK_BACKTAB))
+    return false;
+  bool forward = vkey == VK_TAB && !(fs & KC_SHIFT);
+  HWND edge = WinEnumDlgItem(hwndPage, 0, forward ? EDI_LASTTABITEM : EDI_FIRSTTABITEM);
+  if (!edge || WinQueryFocus(HWND_DESKTOP) != edge) return false;
+  WinSetFocus(HWND_DESKTOP, WinWindowFromID(Book.hwndDialog, forward ? DID_OK : IDB_NOTEBOOK_HELP));
+  return true;
+}
+
 void PassDismissToNotebook(USHORT idCommand) {
   if (idCommand == DID_OK || idCommand == DID_CANCEL)
     WinPostMsg(Book.hwndDialog, WM_COMMAND, MPFROMSHORT(idCommand),
@@ -251,6 +282,9 @@ MRESULT DD_DialogProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       case WM_CLOSE:
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
         return 0;
+      case WM_CHAR:
+        if (TabIntoPage(hwnd, mp1, mp2)) return MRFROMLONG(TRUE);
+        break;
       case WM_HELP:
         ShowHelp(HM_DISPLAY_HELP, MPFROMSHORT(static_cast<USHORT>(Book.PanelID)),
                  MPFROMSHORT(HM_RESOURCEID));

@@ -151,7 +151,8 @@ MRESULT DlgSettingsProcPage1(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (SHORT2FROMMP(mp1) == BN_CLICKED) Clicked(hwnd, SHORT1FROMMP(mp1));
         return 0;
       case WM_CHAR:
-        if (PassEnterToNotebook(mp1, mp2)) return MRFROMLONG(TRUE);
+        if (PassEnterToNotebook(mp1, mp2) || PassTabToNotebook(hwnd, mp1, mp2))
+          return MRFROMLONG(TRUE);
         break;
       case WM_COMMAND:  // pages are not dismissed by their own buttons
         PassDismissToNotebook(SHORT1FROMMP(mp1));

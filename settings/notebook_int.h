@@ -63,6 +63,9 @@ void ShowPageItem(int index, ULONG idItem);
 // Enter on a page presses the notebook's OK, unless the focus is on one
 // of the page's push buttons; true when it did.
 bool PassEnterToNotebook(MPARAM mp1, MPARAM mp2);
+// Tab on a page's last item goes on to the notebook's OK, Shift+Tab on its
+// first back to Help; true when the focus moved so.
+bool PassTabToNotebook(HWND hwndPage, MPARAM mp1, MPARAM mp2);
 // A page's own OK or Cancel (Esc reaches the page's default procedure as
 // DID_CANCEL) goes to the notebook; other commands stay on the page.
 void PassDismissToNotebook(USHORT idCommand);

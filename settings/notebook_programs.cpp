@@ -215,7 +215,8 @@ MRESULT DlgSettingsProcPage2(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           PassDismissToNotebook(SHORT1FROMMP(mp1));
         return 0;
       case WM_CHAR:
-        if (PassEnterToNotebook(mp1, mp2)) return MRFROMLONG(TRUE);
+        if (PassEnterToNotebook(mp1, mp2) || PassTabToNotebook(hwnd, mp1, mp2))
+          return MRFROMLONG(TRUE);
         break;
       default:
         break;

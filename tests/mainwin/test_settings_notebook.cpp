@@ -7,6 +7,7 @@
 // leaves a picture of each page in English and German.
 #include <os2layer.h>
 #include <os2pm.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,7 @@ PFNWP clientProc = nullptr;
 std::string shotDir;
 std::string language = "EN";
 bool secondRun = false;
+std::string ownTempDir;  // host path of the program's own temporary directory
 
 void Result(const std::string& what, bool ok) { results.push_back(what + (ok ? "" : " FAILED")); }
 
@@ -132,7 +134,8 @@ void CancelLeavesEverything() {
   Result("cancel: options as they were", recs == usMaxRecs && warn == UnzipNoWarnings);
 }
 
-void RefusesThenStores() {
+void RefusesThenStores(const std::string& leftOver) {
+  std::ofstream(leftOver) << "old";
   Result("ok: opened", WithNotebook([] {
            Result("first page on top", TopPage() == Book.pageIds[kPageDrives]);
            // Page 1: the radio buttons follow spreading and automatic mapping.
@@ -185,6 +188,18 @@ void RefusesThenStores() {
                   Text(kPagePrograms, IDT_PAGESTATUS) == GetMsgString(STR_NB_BADNAME));
            Result("variable expanded", Text(kPagePrograms, IDE_TEMPDIR) == "C:\\tmpdir");
            WinSetDlgItemText(Page(kPagePrograms), IDE_EDITOR, "vi.exe");
+           // Tab runs from the page's last item on to OK, and from Help
+           // back into the page.
+           WinSetFocus(HWND_DESKTOP, WinWindowFromID(Page(kPagePrograms), IDB_BROWSE_UNZIP));
+           WinSendMsg(Page(kPagePrograms), WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0),
+                      MPFROM2SHORT(0, VK_TAB));
+           Result("tab: page to OK",
+                  WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(Book.hwndDialog, DID_OK));
+           WinSetFocus(HWND_DESKTOP, WinWindowFromID(Book.hwndDialog, IDB_NOTEBOOK_HELP));
+           WinSendMsg(Book.hwndDialog, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0),
+                      MPFROM2SHORT(0, VK_TAB));
+           Result("tab: Help to the page",
+                  WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(Page(kPagePrograms), IDE_TEMPDIR));
            WinSetDlgItemText(Page(kPagePrograms), IDE_ZIP, "ZIP.EXE");
 
            // Page 3: a number out of range is refused, then the values.
@@ -208,6 +223,7 @@ void RefusesThenStores() {
   Result("stored: editor", std::string(szEditorName) == "vi.exe");
   Result("stored: zip", std::string(szZipPath) == "ZIP.EXE");
   Result("stored: temp dir", std::string(NameTempDir) == "C:\\tmpdir");
+  Result("old temporary files removed", !fs::exists(leftOver));
   Result("stored: map", DriveMap[kDriveC] == 3 && DriveMap[kDriveMapSpread] != 0 &&
                             DriveMap[kDriveMapRebuild] == 0 &&
                             DriveMap[kDriveMapMediaTimer] == 0x89);
@@ -237,7 +253,7 @@ void Script() {
   } else if (!secondRun) {
     Result("menu item enabled", WinIsMenuItemEnabled(hwndMenu, CMD_SETTINGS));
     CancelLeavesEverything();
-    RefusesThenStores();
+    RefusesThenStores(ownTempDir + "/left.tmp");
   } else {
     ShowsStoredValues();
   }
@@ -262,6 +278,7 @@ class NotebookTest : public DelvixFixture {
     results.clear();
     StartScript(Script);
     shotDir = DELVIX_SCREENSHOT_DIR;
+    ownTempDir = Host("c/DELVIX/DvxfndTmp/I" + std::to_string(getpid()));
     fs::create_directories(shotDir);
   }
   void TearDown() override {
