@@ -37,6 +37,16 @@ void SetFont(HWND hwnd) {
   WinSetPresParam(hwnd, PP_FONTNAMESIZE, std::strlen(kFont) + 1, const_cast<char*>(kFont));
 }
 
+// Tab or Shift+Tab pressed; *pForward for Tab alone.
+bool TabKey(MPARAM mp1, MPARAM mp2, bool* pForward) {
+  USHORT fs = CHARMSG_FS(mp1);
+  USHORT vkey = CHARMSG_VKEY(mp2);
+  if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY) || (vkey != VK_TAB && vkey != VK_BACKTAB))
+    return false;
+  *pForward = vkey == VK_TAB && !(fs & KC_SHIFT);
+  return true;
+}
+
 int PageIndex(ULONG pageId) {
   for (int i = 0; i < kPageCount; ++i)
     if (Book.pageIds[i] == pageId) return i;
@@ -134,11 +144,8 @@ bool CheckAllFields() {
 // Tab after Help and Shift+Tab before OK enter the page on top, at its
 // first or last item.
 bool TabIntoPage(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-  USHORT fs = CHARMSG_FS(mp1);
-  USHORT vkey = CHARMSG_VKEY(mp2);
-  if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY) || (vkey != VK_TAB && vkey != VK_BACKTAB))
-    return false;
-  bool forward = vkey == VK_TAB && !(fs & KC_SHIFT);
+  bool forward = false;
+  if (!TabKey(mp1, mp2, &forward)) return false;
   HWND focus = WinQueryFocus(HWND_DESKTOP);
   if (focus != WinWindowFromID(hwnd, forward ? IDB_NOTEBOOK_HELP : DID_OK)) return false;
   ULONG top = LONGFROMMR(WinSendMsg(Book.hwndBook, BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_TOP, 0)));
@@ -206,35 +213,43 @@ void ShowPageItem(int index, ULONG idItem) {
   if (idItem) WinPostMsg(Book.pages[index], UM_FOCUSITEM, MPFROMLONG(idItem), 0);
 }
 
-bool PassEnterToNotebook(MPARAM mp1, MPARAM mp2) {
-  USHORT fs = CHARMSG_FS(mp1);
-  USHORT vkey = CHARMSG_VKEY(mp2);
-  if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY) || (vkey != VK_ENTER && vkey != VK_NEWLINE))
-    return false;
-  // A page's own push button with the focus (Browse, Max) is pressed instead.
-  HWND focus = WinQueryFocus(HWND_DESKTOP);
-  if (LONGFROMMR(WinSendMsg(focus, WM_QUERYDLGCODE, 0, 0)) & DLGC_PUSHBUTTON) return false;
-  WinPostMsg(Book.hwndDialog, WM_COMMAND, MPFROMSHORT(DID_OK),
-             MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
-  return true;
-}
-
-bool PassTabToNotebook(HWND hwndPage, MPARAM mp1, MPARAM mp2) {
-  USHORT fs = CHARMSG_FS(mp1);
-  USHORT vkey = CHARMSG_VKEY(mp2);
-  if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY) || (vkey != VK_TAB && vkey != VK_BACKTAB))
-    return false;
-  bool forward = vkey == VK_TAB && !(fs & KC_SHIFT);
-  HWND edge = WinEnumDlgItem(hwndPage, 0, forward ? EDI_LASTTABITEM : EDI_FIRSTTABITEM);
-  if (!edge || WinQueryFocus(HWND_DESKTOP) != edge) return false;
-  WinSetFocus(HWND_DESKTOP, WinWindowFromID(Book.hwndDialog, forward ? DID_OK : IDB_NOTEBOOK_HELP));
-  return true;
-}
-
-void PassDismissToNotebook(USHORT idCommand) {
-  if (idCommand == DID_OK || idCommand == DID_CANCEL)
-    WinPostMsg(Book.hwndDialog, WM_COMMAND, MPFROMSHORT(idCommand),
-               MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+bool PageMessage(HWND hwndPage, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* pResult) {
+  *pResult = 0;
+  switch (msg) {
+    case UM_FOCUSITEM:
+      WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwndPage, LONGFROMMP(mp1)));
+      return true;
+    case WM_COMMAND: {
+      USHORT id = SHORT1FROMMP(mp1);
+      if (id == DID_OK || id == DID_CANCEL)
+        WinPostMsg(Book.hwndDialog, WM_COMMAND, MPFROMSHORT(id),
+                   MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+      return true;  // a page is never dismissed by itself
+    }
+    case WM_CHAR: {
+      bool forward = false;
+      if (TabKey(mp1, mp2, &forward)) {
+        HWND edge = WinEnumDlgItem(hwndPage, 0, forward ? EDI_LASTTABITEM : EDI_FIRSTTABITEM);
+        if (!edge || WinQueryFocus(HWND_DESKTOP) != edge) return false;
+        WinSetFocus(HWND_DESKTOP,
+                    WinWindowFromID(Book.hwndDialog, forward ? DID_OK : IDB_NOTEBOOK_HELP));
+        *pResult = MRFROMLONG(TRUE);
+        return true;
+      }
+      USHORT fs = CHARMSG_FS(mp1);
+      USHORT vkey = CHARMSG_VKEY(mp2);
+      if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY) || (vkey != VK_ENTER && vkey != VK_NEWLINE))
+        return false;
+      HWND focus = WinQueryFocus(HWND_DESKTOP);
+      if (LONGFROMMR(WinSendMsg(focus, WM_QUERYDLGCODE, 0, 0)) & DLGC_PUSHBUTTON) return false;
+      WinPostMsg(Book.hwndDialog, WM_COMMAND, MPFROMSHORT(DID_OK),
+                 MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+      *pResult = MRFROMLONG(TRUE);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void CenterWindow(HWND hwnd) {

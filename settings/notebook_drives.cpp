@@ -144,21 +144,14 @@ MRESULT DlgSettingsProcPage1(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       case UM_PAGEINIT:
         DisableAbsentDrives(hwnd);
         return 0;
-      case UM_FOCUSITEM:
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, LONGFROMMP(mp1)));
-        return 0;
       case WM_CONTROL:
         if (SHORT2FROMMP(mp1) == BN_CLICKED) Clicked(hwnd, SHORT1FROMMP(mp1));
         return 0;
-      case WM_CHAR:
-        if (PassEnterToNotebook(mp1, mp2) || PassTabToNotebook(hwnd, mp1, mp2))
-          return MRFROMLONG(TRUE);
+      default: {
+        MRESULT result;
+        if (PageMessage(hwnd, msg, mp1, mp2, &result)) return result;
         break;
-      case WM_COMMAND:  // pages are not dismissed by their own buttons
-        PassDismissToNotebook(SHORT1FROMMP(mp1));
-        return 0;
-      default:
-        break;
+      }
     }
   } catch (...) {
     return 0;

@@ -60,14 +60,12 @@ bool CheckOptionsPage(HWND hwndPage);
 bool QuerySpinValue(HWND hwndPage, ULONG idItem, LONG low, LONG high, LONG* pValue);
 // Turns the notebook to page index and focuses item idItem on it.
 void ShowPageItem(int index, ULONG idItem);
-// Enter on a page presses the notebook's OK, unless the focus is on one
-// of the page's push buttons; true when it did.
-bool PassEnterToNotebook(MPARAM mp1, MPARAM mp2);
-// Tab on a page's last item goes on to the notebook's OK, Shift+Tab on its
-// first back to Help; true when the focus moved so.
-bool PassTabToNotebook(HWND hwndPage, MPARAM mp1, MPARAM mp2);
-// A page's own OK or Cancel (Esc reaches the page's default procedure as
-// DID_CANCEL) goes to the notebook; other commands stay on the page.
-void PassDismissToNotebook(USHORT idCommand);
+// The messages every page answers alike: UM_FOCUSITEM; Enter (the
+// notebook's OK unless a push button of the page has the focus) and Tab
+// past the page's last or first item (on to OK, back to Help); and a
+// page's own OK or Cancel (Esc makes one), which go to the notebook. True
+// with *pResult set when the message was one of them; any other command
+// stays on the page.
+bool PageMessage(HWND hwndPage, ULONG msg, MPARAM mp1, MPARAM mp2, MRESULT* pResult);
 // Registers the class of the drive icons of page 1.
 void RegisterDriveIconClass(HAB hab);

@@ -107,24 +107,18 @@ MRESULT DlgSettingsProcPage3(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       case WM_INITDLG:
         InitPage(hwnd, static_cast<const NotebookParams*>(PVOIDFROMMP(mp2)));
         return 0;
-      case UM_FOCUSITEM:
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, LONGFROMMP(mp1)));
-        return 0;
       case WM_CONTROL:
         if (SHORT2FROMMP(mp1) == BN_CLICKED) Clicked(hwnd, SHORT1FROMMP(mp1));
         return 0;
-      case WM_COMMAND:
-        if (SHORT1FROMMP(mp1) == IDB_MAXRECS)
+      default: {
+        if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == IDB_MAXRECS) {
           WinSendDlgItemMsg(hwnd, IDS_MAXRECS, SPBM_SETCURRENTVALUE, MPFROMLONG(kMaxRecsLimit), 0);
-        else
-          PassDismissToNotebook(SHORT1FROMMP(mp1));
-        return 0;
-      case WM_CHAR:
-        if (PassEnterToNotebook(mp1, mp2) || PassTabToNotebook(hwnd, mp1, mp2))
-          return MRFROMLONG(TRUE);
+          return 0;
+        }
+        MRESULT result;
+        if (PageMessage(hwnd, msg, mp1, mp2, &result)) return result;
         break;
-      default:
-        break;
+      }
     }
   } catch (...) {
     return 0;

@@ -202,24 +202,19 @@ MRESULT DlgSettingsProcPage2(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       case WM_INITDLG:
         InitPage(hwnd);
         return 0;
-      case UM_FOCUSITEM:
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, LONGFROMMP(mp1)));
-        return 0;
       case WM_CONTROL:
         FieldNotice(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
         return 0;
-      case WM_COMMAND:
-        if (SHORT1FROMMP(mp1) >= IDB_BROWSE_ZIP && SHORT1FROMMP(mp1) <= IDB_BROWSE_EDITOR)
+      default: {
+        if (msg == WM_COMMAND && SHORT1FROMMP(mp1) >= IDB_BROWSE_ZIP &&
+            SHORT1FROMMP(mp1) <= IDB_BROWSE_EDITOR) {
           BrowseFor(hwnd, SHORT1FROMMP(mp1));
-        else
-          PassDismissToNotebook(SHORT1FROMMP(mp1));
-        return 0;
-      case WM_CHAR:
-        if (PassEnterToNotebook(mp1, mp2) || PassTabToNotebook(hwnd, mp1, mp2))
-          return MRFROMLONG(TRUE);
+          return 0;
+        }
+        MRESULT result;
+        if (PageMessage(hwnd, msg, mp1, mp2, &result)) return result;
         break;
-      default:
-        break;
+      }
     }
   } catch (...) {
     return 0;
