@@ -1,5 +1,6 @@
 // The client window of the main frame: it owns the main menu and turns menu
 // commands into calls of the parts that carry them out.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
 #include "settings/msgbox.h"
+#include "settings/notebook.h"
 #include "settings/settings_store.h"
 
 // After the headers above, whose constants share some of these numbers.
@@ -50,7 +52,7 @@ constexpr USHORT kPanelMinUnit = 519;
 
 // Commands whose dialogs are not part of this build: they stay in the menu,
 // disabled, so that none of them pretends to work.
-constexpr USHORT kCommandsNotBuilt[] = {CMD_EXECUTE, CMD_SETTINGS};
+constexpr USHORT kCommandsNotBuilt[] = {CMD_EXECUTE};
 constexpr ULONG kMsgNothingSelected = 1100;
 
 struct LanguageCommand {
@@ -121,6 +123,35 @@ void ToggleAnimation(HWND hwnd) {
     WinSendMsg(hwndAni, WM_CLOSE, 0, 0);
   }
   hwndAni = 0;
+}
+
+// The settings notebook on the drives as they are now; afterwards the media
+// timer follows entry 29 of the drive map.
+void ShowSettings() {
+  MapDrives();
+  CheckMediaPresent(hwndDlg, 0);
+  NotebookHost = {FlashFileNameField, Tidyup};
+  NotebookParams params{};
+  params.pszTempDir = NameTempDir;
+  params.pszEditor = szEditorName;
+  params.pszZip = szZipPath;
+  params.pszUnzip = szUnZipPath;
+  params.ulNoWarnings = UnzipNoWarnings;
+  params.ulNoErrors = UnzipNoErrors;
+  params.pDrives = Drives;
+  params.pDriveTypes = DriveTypes;
+  params.pDriveMap = DriveMap;
+  params.usMaxRecs = usMaxRecs;
+  params.bMediaTimer = DriveMap[kDriveMapMediaTimer];
+  params.hmodLang = langhmod;
+  (void)ShowNotebook(hwndFrame, &params);
+  BYTE timer = DriveMap[kDriveMapMediaTimer];
+  if (!hwndDlg) return;
+  if (timer & 0x80)
+    // An interval of 0 seconds is taken as 1: a timer never runs at once.
+    WinStartTimer(hab, hwndDlg, TID_MEDIACHECK, std::max(timer & 0x7Fu, 1u) * 1000u);
+  else
+    WinStopTimer(hab, hwndDlg, TID_MEDIACHECK);
 }
 
 void ShowAbout() {
@@ -200,6 +231,9 @@ MRESULT Command(HWND hwnd, USHORT id, USHORT source) {
       break;
     case CMD_ABOUT:
       ShowAbout();
+      break;
+    case CMD_SETTINGS:
+      ShowSettings();
       break;
     case CMD_EXPORT:
       // The shortcut works while the menu item does: not before the first

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "config.h"
+#include "dirsearch.h"
 
 namespace {
 
@@ -202,6 +203,28 @@ APIRET DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBu
     if (!os2layer::Os2EnvValue(pszPathOrName, list)) return ERROR_ENVVAR_NOT_FOUND;
   }
   std::vector<std::string> dirs = SplitList(list, ';');
+  // A search along PATH finds the layer's own programs (zip.exe, e.exe, ...)
+  // before the listed directories, as starting a program by name does.
+  if ((flag & SEARCH_ENVIRONMENT) && os2layer::EqualCaseBlind(pszPathOrName, "PATH") &&
+      std::strpbrk(pszFilename, "\\/:") == nullptr) {
+    std::string host = os2dos::FindFileCaseBlind(os2layer::LayerProgramDir(), pszFilename, true);
+    std::string abs;
+    if (!host.empty() && (flag & SEARCH_CUR_DIRECTORY)) {
+      std::string here;
+      // The current directory still comes first.
+      if (os2layer::HostPathFromOs2(std::string(".\\") + pszFilename, os2layer::Lookup::Existing,
+                                    here) == NO_ERROR)
+        host.clear();
+    }
+    if (!host.empty()) {
+      // A program directory that no drive holds is named by the bare file
+      // name, which starting the program resolves the same way.
+      if (os2layer::Os2PathFromHost(host, abs) != NO_ERROR) abs = host.substr(host.rfind('/') + 1);
+      if (abs.size() + 1 > cbBuf) return ERROR_BUFFER_OVERFLOW;
+      std::memcpy(pBuf, abs.c_str(), abs.size() + 1);
+      return NO_ERROR;
+    }
+  }
   if (flag & SEARCH_CUR_DIRECTORY) dirs.insert(dirs.begin(), ".");
   for (auto& dir : dirs) {
     std::string candidate = dir;

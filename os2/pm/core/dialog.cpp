@@ -273,6 +273,26 @@ BOOL WinQueryDlgItemShort(HWND hwndDlg, ULONG idItem, PSHORT pResult, BOOL fSign
   return TRUE;
 }
 
+// Every dialog shares one dialog-unit scale (the system's dialog font), so
+// the dialog handle only has to name a window. The way back rounds toward
+// zero, as the forward way does.
+BOOL WinMapDlgPoints(HWND hwndDlg, PPOINTL prgwptl, ULONG cwpt, BOOL fCalcWindowCoords) {
+  os2layer::CheckPoint();
+  if (!prgwptl || (hwndDlg != HWND_DESKTOP && !WinIsWindow(0, hwndDlg))) return FALSE;
+  const DialogUnitScale& s = DialogUnits();
+  for (ULONG i = 0; i < cwpt; ++i) {
+    POINTL& p = prgwptl[i];
+    if (fCalcWindowCoords) {
+      p.x = ToPixelsX(p.x);
+      p.y = ToPixelsY(p.y);
+    } else {
+      p.x = p.x * s.xDen / s.xNum;
+      p.y = p.y * s.yDen / s.yNum;
+    }
+  }
+  return TRUE;
+}
+
 HWND WinEnumDlgItem(HWND hwndDlg, HWND hwnd, ULONG code) {
   std::vector<HWND> items = ChildrenOf(hwndDlg);
   switch (code) {

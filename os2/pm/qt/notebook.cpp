@@ -145,16 +145,55 @@ class NotebookWidget : public QWidget {
     Layout();
   }
 
+  // A colour of BKM_SETNOTEBOOKCOLORS: the page background, or the
+  // background or text of the major tabs. Minor tabs are not shown.
+  bool SetColor(ULONG part, ULONG value) {
+    bool index = part % 2 == 1;
+    QColor c = index
+                   ? ColorFromIndex(static_cast<LONG>(value), part != BKA_FOREGROUNDMAJORCOLORINDEX)
+                   : ColorFromRgb(static_cast<LONG>(value));
+    switch (part) {
+      case BKA_BACKGROUNDPAGECOLORINDEX:
+      case BKA_BACKGROUNDPAGECOLOR: {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, c);
+        setPalette(pal);
+        return true;
+      }
+      case BKA_BACKGROUNDMAJORCOLORINDEX:
+      case BKA_BACKGROUNDMAJORCOLOR:
+        tabBack_ = c;
+        break;
+      case BKA_FOREGROUNDMAJORCOLORINDEX:
+      case BKA_FOREGROUNDMAJORCOLOR:
+        tabText_ = c;
+        break;
+      case BKA_BACKGROUNDMINORCOLORINDEX:
+      case BKA_BACKGROUNDMINORCOLOR:
+      case BKA_FOREGROUNDMINORCOLORINDEX:
+      case BKA_FOREGROUNDMINORCOLOR:
+        return true;
+      default:
+        return false;
+    }
+    SyncTabs();
+    return true;
+  }
+
   void SyncTabs() {
     syncing_ = true;
     for (size_t i = 0; i < pages_.size(); ++i)
       tabs_->setTabText(static_cast<int>(i), MnemonicText(pages_[i].tab));
     auto it = Find(current_);
     if (it != pages_.end()) tabs_->setCurrentIndex(static_cast<int>(it - pages_.begin()));
+    QString sheet;
     if (tabH_ > 0 || tabW_ > 0)
-      tabs_->setStyleSheet(QString("QTabBar::tab { min-width: %1px; min-height: %2px; }")
-                               .arg(std::max(tabW_, 0))
-                               .arg(std::max(tabH_, 0)));
+      sheet += QString("min-width: %1px; min-height: %2px; ")
+                   .arg(std::max(tabW_, 0))
+                   .arg(std::max(tabH_, 0));
+    if (tabBack_.isValid()) sheet += QString("background: %1; ").arg(tabBack_.name());
+    if (tabText_.isValid()) sheet += QString("color: %1; ").arg(tabText_.name());
+    if (!sheet.isEmpty()) tabs_->setStyleSheet("QTabBar::tab { " + sheet + "}");
     syncing_ = false;
     Page* p = PageOf(current_);
     status_->setText(p ? QString::fromUtf8(p->status.c_str()) : QString());
@@ -227,6 +266,7 @@ class NotebookWidget : public QWidget {
   ULONG current_ = 0;
   ULONG nextId_ = 1;
   int tabW_ = 0, tabH_ = 0;
+  QColor tabBack_, tabText_;
   bool syncing_ = false;
 };
 
@@ -276,7 +316,7 @@ MRESULT NotebookProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (SHORT1FROMMP(mp2) == BKA_MAJORTAB) b->SetTabSize(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
       return MRFROMLONG(TRUE);
     case BKM_SETNOTEBOOKCOLORS:
-      return MRFROMLONG(TRUE);
+      return MRFROMLONG(b->SetColor(SHORT1FROMMP(mp2), LONGFROMMP(mp1)));
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

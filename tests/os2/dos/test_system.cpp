@@ -126,6 +126,38 @@ TEST_F(System, SearchPathFindsTheFirstHit) {
             ERROR_ENVVAR_NOT_FOUND);
 }
 
+// Along PATH the layer's own programs are found wherever the current
+// directory is, as a program started by name is; a copy in the current
+// directory still wins when the search includes it.
+TEST_F(System, SearchAlongPathFindsTheLayersPrograms) {
+  setenv("PATH", Host("c/bin2").c_str(), 1);
+  BYTE found[CCHMAXPATH];
+  for (PCSZ name : {"zip.exe", "UNZIP.EXE", "e.exe"}) {
+    ASSERT_EQ(DosSearchPath(SEARCH_IGNORENETERRS | SEARCH_ENVIRONMENT | SEARCH_CUR_DIRECTORY,
+                            "PATH", name, found, sizeof found),
+              NO_ERROR)
+        << name;
+    EXPECT_TRUE(os2layer::EqualCaseBlind(
+        std::string_view(reinterpret_cast<char*>(found))
+            .substr(std::strlen(reinterpret_cast<char*>(found)) - std::strlen(name)),
+        name))
+        << found;
+  }
+  MakeFile("c/here/zip.exe", "own");
+  ASSERT_EQ(DosSetDefaultDisk(3), NO_ERROR);
+  ASSERT_EQ(DosSetCurrentDir("\\here"), NO_ERROR);
+  ASSERT_EQ(DosSearchPath(SEARCH_ENVIRONMENT | SEARCH_CUR_DIRECTORY, "PATH", "zip.exe", found,
+                          sizeof found),
+            NO_ERROR);
+  EXPECT_STREQ(reinterpret_cast<char*>(found), "C:\\here\\zip.exe");
+  // Other variables and names with a directory are searched as given.
+  setenv("DVX_LIST", Host("c/bin2").c_str(), 1);
+  EXPECT_EQ(DosSearchPath(SEARCH_ENVIRONMENT, "DVX_LIST", "e.exe", found, sizeof found),
+            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(DosSearchPath(SEARCH_ENVIRONMENT, "PATH", "x\\e.exe", found, sizeof found),
+            ERROR_FILE_NOT_FOUND);
+}
+
 TEST(Text, CaseBlindComparisonFoldsUtf8) {
   EXPECT_TRUE(os2layer::EqualCaseBlind("Ärger.TXT", "ärger.txt"));
   EXPECT_TRUE(os2layer::EqualCaseBlind("ΣΟΦΙΑ", "σοφια"));

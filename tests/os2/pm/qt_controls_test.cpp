@@ -229,3 +229,55 @@ TEST_F(ControlTest, NotebookPagesTurnUnlessTheOwnerRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlTest, NotebookTakesColoursAndTabSizes) {
+  Dialog({Control(WC_NOTEBOOK, "", BKS_MAJORTABTOP | BKS_TABBEDDIALOG, kBook, 5, 5, 180, 120)});
+  HWND book = WinWindowFromID(dlg, kBook);
+  QWidget* w = pmqt::WidgetOf(book);
+  auto* tabs = w->findChild<QTabBar*>();
+  ASSERT_NE(tabs, nullptr);
+  struct Case {
+    USHORT part;
+    LONG value;
+    bool taken;
+  } cases[] = {
+      {BKA_BACKGROUNDPAGECOLORINDEX, CLR_PALEGRAY, true},
+      {BKA_BACKGROUNDMAJORCOLOR, 0x00336699, true},
+      {BKA_FOREGROUNDMAJORCOLORINDEX, CLR_BLACK, true},
+      {BKA_BACKGROUNDMINORCOLORINDEX, CLR_WHITE, true},  // no minor tabs: accepted, not shown
+      {0x77, 0, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(book, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(c.value),
+                                    MPFROMSHORT(c.part))) != 0,
+              c.taken)
+        << c.part;
+  EXPECT_EQ(w->palette().color(QPalette::Window), pmqt::ColorFromIndex(CLR_PALEGRAY));
+  WinSendMsg(book, BKM_SETDIMENSIONS, MPFROM2SHORT(77, 21), MPFROMSHORT(BKA_MAJORTAB));
+  QString sheet = tabs->styleSheet();
+  EXPECT_TRUE(sheet.contains("min-width: 77px")) << sheet.toStdString();
+  EXPECT_TRUE(sheet.contains("min-height: 21px")) << sheet.toStdString();
+  EXPECT_TRUE(sheet.contains("#336699")) << sheet.toStdString();
+  EXPECT_TRUE(sheet.contains("color: " + pmqt::ColorFromIndex(CLR_BLACK).name()))
+      << sheet.toStdString();
+}
+
+TEST_F(ControlTest, DialogPointsMapToPixelsAndBack) {
+  Dialog({});
+  const auto& s = pm::DialogUnits();
+  POINTL p[2] = {{10, 20}, {0, -4}};
+  ASSERT_TRUE(WinMapDlgPoints(dlg, p, 2, TRUE));
+  EXPECT_EQ(p[0].x, 10 * s.xNum / s.xDen);
+  EXPECT_EQ(p[0].y, 20 * s.yNum / s.yDen);
+  EXPECT_EQ(p[1].y, -4 * s.yNum / s.yDen);
+  ASSERT_TRUE(WinMapDlgPoints(dlg, p, 2, FALSE));
+  EXPECT_EQ(p[0].x, 10);
+  EXPECT_EQ(p[0].y, 20);
+  EXPECT_EQ(p[1].y, -4);
+  EXPECT_FALSE(WinMapDlgPoints(dlg, nullptr, 1, TRUE));
+  EXPECT_FALSE(WinMapDlgPoints(0x7777777, p, 1, TRUE));
+}
+
+}  // namespace
