@@ -25,6 +25,8 @@
 #include "settings/lang_text.h"
 #include "settings/settings_store.h"
 
+ULONG (*BrowseForDirectory)(PCSZ initialPath, PSZ result) = nullptr;
+
 namespace {
 
 constexpr ULONG kPathFieldSize = 262;
@@ -416,6 +418,17 @@ ULONG TitleFor(CHAR mode, int allRows) {
   }
 }
 
+// The destination picked in the directory browser, opened where the field
+// points; a cancelled browser leaves the field as it was.
+void BrowseDestination() {
+  if (!BrowseForDirectory) return;
+  CHAR current[kPathFieldSize + 1] = "", chosen[kBrowseResultSize] = "";
+  WinQueryDlgItemText(W.hwnd, IDE_ACT_DEST, sizeof current, current);
+  if (BrowseForDirectory(current, chosen) && chosen[0])
+    WinSetDlgItemText(W.hwnd, IDE_ACT_DEST, chosen);
+  WinSetFocus(HWND_DESKTOP, Item(IDE_ACT_DEST));
+}
+
 void InitDialog(HWND hwnd, const ActionRequest* request) {
   W.hwnd = hwnd;
   W.mode = request->mode;
@@ -433,10 +446,9 @@ void InitDialog(HWND hwnd, const ActionRequest* request) {
   for (ULONG id : {IDE_ACT_REMOVEMASK, IDE_ACT_INSERTMASK})
     WinSendDlgItemMsg(hwnd, id, EM_SETTEXTLIMIT, MPFROMSHORT(kMaskLength), 0);
   WinSetDlgItemText(hwnd, IDE_ACT_DEST, OutputDir);
+  // Without a browser in the program the button offers nothing.
+  WinEnableWindow(Item(IDB_ACT_BROWSE), BrowseForDirectory != nullptr);
   (void)WinCheckButton(hwnd, IDC_ACT_KEEPDATE, keepdateflg ? 1 : 0);
-  // The directory browser is not part of this build: the button stays
-  // visible but offers nothing.
-  WinEnableWindow(Item(IDB_ACT_BROWSE), FALSE);
   if (W.mode == 'M') {
     WinEnableWindow(Item(IDC_ACT_KEEPDATE), FALSE);
     WinEnableWindow(Item(IDC_ACT_REPLACE), FALSE);
@@ -576,6 +588,9 @@ MRESULT ActionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
           case IDB_ACT_SKIP:
             if (!W.copying) Advance();
+            return 0;
+          case IDB_ACT_BROWSE:
+            if (!W.copying) BrowseDestination();
             return 0;
           case DID_CANCEL:
             Finish(4);

@@ -33,3 +33,10 @@ MRESULT DlgBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The remove-mask and insert-mask entry fields of the rename dialog.
 MRESULT MinMaskProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT MaxMaskProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// Size of the result buffer BrowseForDirectory fills.
+constexpr ULONG kBrowseResultSize = 260;
+// The program's directory browser for the destination field (button 518):
+// 1 with the chosen directory in result (kBrowseResultSize bytes) when the
+// user pressed OK. The program sets it; without it the button is disabled.
+extern ULONG (*BrowseForDirectory)(PCSZ initialPath, PSZ result);

@@ -94,6 +94,7 @@ int DelvixMain(int argc, char** argv) {
     std::abort();
   }
   Step(10, "frame");
+  ConnectActionBrowser();
 
   CHAR helpFile[kHelpFileNameSize];
   MakeHelpFileName(helpFile, CurrentLang, TRUE);

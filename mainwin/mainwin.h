@@ -43,6 +43,8 @@ MRESULT FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void ChooseMinimumFrameSize(LONG cxScreen, LONG cyScreen);
 
 // Disables and enables submenus 100 and 109 around a modal action dialog.
+// Gives the action dialog the directory browser for its Browse button.
+void ConnectActionBrowser();
 void DisableMenu();
 void EnableMenu();
 

@@ -146,12 +146,15 @@ void Script() {
   found = Search("C:\\CP\\*.txt", 3);
   Result("three rows to copy", found);
   SelectAll();
+  static bool browseOffered = false;
   onDialog = [](HWND dialog) {
+    browseOffered = WinIsWindowEnabled(WinWindowFromID(dialog, IDB_ACT_BROWSE)) != 0;
     WinSetDlgItemText(dialog, IDE_ACT_DEST, "D:\\OUT");
     Press(dialog, IDB_ACT_ALL);
   };
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_COPY), 0);
   WaitForDialog();
+  Result("the program's browser is offered for the destination", browseOffered);
   Result("three files copied to D:",
          ReadText("d/OUT/c1.txt") == "one" && ReadText("d/OUT/c2.txt") == "two" &&
              ReadText("d/OUT/c3.txt") == "three" && RowCount() == 3,
@@ -258,7 +261,7 @@ TEST_F(ActionDialogTest, WalksTheChosenRows) {
   char* argv[] = {program, nullptr};
   ASSERT_EQ(DelvixMain(1, argv), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
-  EXPECT_EQ(results.size(), 9u);
+  EXPECT_EQ(results.size(), 10u);
 }
 
 }  // namespace
