@@ -268,7 +268,6 @@ APIRET DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG ulOption) {
     if (rc != NO_ERROR) return rc;
     rc = os2layer::HostPathFromOs2(pszTarget, os2layer::Lookup::Parent, target);
     if (rc != NO_ERROR) return rc;
-    if (LastComponentHasWildcards(pszTarget)) return ERROR_INVALID_NAME;
     struct stat st;
     if (stat(source.c_str(), &st) != 0) return ERROR_FILE_NOT_FOUND;  // a dangling link
     if (S_ISDIR(st.st_mode)) {
@@ -291,7 +290,6 @@ APIRET DosMove(PCSZ pszOld, PCSZ pszNew) {
     if (APIRET rc = os2layer::AbsoluteOs2Path(pszOld, oldAbs)) return rc;
     if (APIRET rc = os2layer::AbsoluteOs2Path(pszNew, newAbs)) return rc;
     if (oldAbs[0] != newAbs[0]) return ERROR_NOT_SAME_DEVICE;
-    if (LastComponentHasWildcards(newAbs)) return ERROR_INVALID_NAME;
     std::string from, to;
     if (APIRET rc = os2layer::HostPathFromOs2(oldAbs, os2layer::Lookup::Existing, from)) return rc;
     if (APIRET rc = os2layer::HostPathFromOs2(newAbs, os2layer::Lookup::Parent, to)) return rc;

@@ -124,7 +124,8 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, LONGLONG cbFile, 
       action = replace ? FILE_TRUNCATED : FILE_EXISTED;
     } else {
       if (!create) return ERROR_FILE_NOT_FOUND;
-      if (LastComponentHasWildcards(name)) return ERROR_INVALID_NAME;
+      // '?' and '*' are taken as they stand: a host file name may hold them,
+      // and a copy of a found file must be able to carry its name.
       f->fd = open(f->host.c_str(), oflags | O_CREAT | O_EXCL, 0666);
       if (f->fd < 0) {
         if (errno == EEXIST && attempt < 3) continue;  // created meanwhile

@@ -94,8 +94,11 @@ TEST_F(SearchLfaccess, OpenCopyTarget) {
   EXPECT_EQ(ReadFile("c/existing.txt"), "keep me");
   // The existence test takes the name as it stands, not as a wildcard.
   MakeFile("c/qXmark.txt", "other");
-  EXPECT_EQ(MyLFilRW("C:\\q?mark.txt", &rc, 0), 0u);
-  EXPECT_NE(rc, static_cast<ULONG>(ERROR_ACCESS_DENIED)) << "no other file counts as the target";
+  HFILE created = MyLFilRW("C:\\q?mark.txt", &rc, 0);
+  EXPECT_EQ(rc, 0u) << "no other file counts as the target";
+  EXPECT_NE(created, 0u);
+  if (created) DosClose(created);
+  EXPECT_TRUE(Exists("c/q?mark.txt"));
   EXPECT_EQ(ReadFile("c/qXmark.txt"), "other");
 
   EXPECT_EQ(MyLFilRW("C:\\nodir\\new.txt", &rc, 0), 0u);

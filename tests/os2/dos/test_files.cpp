@@ -46,7 +46,6 @@ TEST_F(Files, OpenActionsAndTheirAnswers) {
       {"C:\\nodir\\new.txt", kCreateOrOpen, ERROR_PATH_NOT_FOUND, 0, nullptr},
       {"C:\\nodir\\new.txt", kOpenExisting, ERROR_PATH_NOT_FOUND, 0, nullptr},
       {"C:\\dir", kOpenExisting, ERROR_ACCESS_DENIED, 0, nullptr},
-      {"C:\\new*.txt", kCreateOrOpen, ERROR_INVALID_NAME, 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " flags " + std::to_string(c.flags));
@@ -69,6 +68,16 @@ TEST_F(Files, OpenActionsAndTheirAnswers) {
       EXPECT_TRUE(Exists("c/new.txt"));
     }
   }
+  // '*' and '?' are taken as they stand: a host name may hold them.
+  HFILE h = 0;
+  ULONG action = 0;
+  ASSERT_EQ(
+      Open("C:\\new*?.txt", kCreateOrOpen, OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, h, action),
+      NO_ERROR);
+  EXPECT_EQ(action, static_cast<ULONG>(FILE_CREATED));
+  EXPECT_EQ(DosClose(h), NO_ERROR);
+  EXPECT_TRUE(Exists("c/new*?.txt"));
+  EXPECT_FALSE(Exists("c/new.txt"));
 }
 
 TEST_F(Files, HandlesAreSmallNonZeroAndCloseOnce) {
