@@ -159,8 +159,20 @@ int DoConfigSys(PCSZ pszConfig, PCSZ pszBackup, PCSZ pszLibDir, PCSZ pszPathDir)
   }
   // CONFIG.SYS is replaced only by a file that was read back whole; should
   // the rename fail, the backup is put back in its place.
-  DosDelete(pszConfig);
-  if (DosMove(fresh.c_str(), pszConfig) != NO_ERROR) {
+  // The file keeps the name it had, in its own case.
+  std::string name = pszConfig;
+  HDIR hdir = HDIR_CREATE;
+  FILEFINDBUF3 ffb{};
+  ULONG count = 1;
+  if (DosFindFirst(pszConfig, &hdir,
+                   FILE_NORMAL | FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED, &ffb,
+                   sizeof ffb, &count, FIL_STANDARD) == NO_ERROR) {
+    DosFindClose(hdir);
+    name = name.substr(0, name.find_last_of("\\:") + 1) + ffb.achName;
+  }
+  PCSZ szName = name.c_str();
+  DosDelete(szName);
+  if (DosMove(fresh.c_str(), szName) != NO_ERROR) {
     DosCopy(pszBackup, pszConfig, DCPY_EXISTING);
     DosDelete(fresh.c_str());
     return -1;

@@ -70,7 +70,10 @@ APIRET SetBoot(CHAR chDrive);
 // without regard to case or a trailing backslash.
 bool PathListHas(const std::string& list, const std::string& dir);
 
-// The wizard (wizard.cpp, phases.cpp).
+// The wizard (startup.cpp, wizard.cpp, phases.cpp). RunInstaller creates
+// the frame and the wizard on the calling thread's queue and returns when
+// the frame has been closed.
+int RunInstaller(PCSZ pszProgram);
 MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 int DoPhase(HWND hwnd, int a, int b);

@@ -135,7 +135,9 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return 0;
     }
     case WM_CONTROL:
-      if (SHORT1FROMMP(mp1) == IDL_LANGUAGE && SHORT2FROMMP(mp1) == CBN_EFCHANGE) {
+      // The list's entry part changes with the selection; either notice will do.
+      if (SHORT1FROMMP(mp1) == IDL_LANGUAGE &&
+          (SHORT2FROMMP(mp1) == CBN_EFCHANGE || SHORT2FROMMP(mp1) == CBN_LBSELECT)) {
         LONG i = WinQueryLboxSelectedItem(WinWindowFromID(hwnd, IDL_LANGUAGE));
         if (i >= 0 && i < 6) Language = static_cast<int>(i);
         DoSetDlgText(hwnd);
