@@ -180,6 +180,34 @@ int DoConfigSys(PCSZ pszConfig, PCSZ pszBackup, PCSZ pszLibDir, PCSZ pszPathDir)
   return 0;
 }
 
+std::vector<std::string> ConfigLibPath() {
+  std::vector<std::string> dirs;
+  CHAR szConfig[16];
+  std::snprintf(szConfig, sizeof szConfig, "%c:\\Config.sys", BootDriveLetter());
+  std::string data;
+  if (!ReadWhole(szConfig, data)) return dirs;
+  std::string value;
+  for (size_t at = 0; at < data.size();) {
+    size_t nl = data.find('\n', at);
+    std::string line = data.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+    at = nl == std::string::npos ? data.size() : nl + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start != std::string::npos && StartsNoCase(line.substr(start), "LIBPATH="))
+      value = line.substr(line.find('=', start) + 1);  // the last statement counts
+  }
+  for (size_t from = 0; from <= value.size();) {
+    size_t semi = value.find(';', from);
+    std::string entry =
+        value.substr(from, semi == std::string::npos ? std::string::npos : semi - from);
+    size_t b = entry.find_first_not_of(" \t"), e = entry.find_last_not_of(" \t");
+    if (b != std::string::npos) dirs.push_back(entry.substr(b, e - b + 1));
+    if (semi == std::string::npos) break;
+    from = semi + 1;
+  }
+  return dirs;
+}
+
 CHAR BootDriveLetter() {
   ULONG drive = 3;
   DosQuerySysInfo(QSV_BOOT_DRIVE, QSV_BOOT_DRIVE, &drive, sizeof drive);

@@ -6,6 +6,7 @@
 #include <os2.h>
 
 #include <string>
+#include <vector>
 
 constexpr ULONG kPathSize = 260;
 // Any text of the string tables fits; GetString refuses a text that fills
@@ -65,6 +66,8 @@ int DoConfigSys(PCSZ pszConfig, PCSZ pszBackup, PCSZ pszLibDir, PCSZ pszPathDir)
 // all of them do.
 bool ConfigBackupName(CHAR chBoot, PSZ pszBackup, ULONG cbBackup);
 CHAR BootDriveLetter();
+// The directories of the LIBPATH statement of the boot drive's CONFIG.SYS.
+std::vector<std::string> ConfigLibPath();
 APIRET SetBoot(CHAR chDrive);
 // True when dir is one of the ';'-separated entries of list, compared
 // without regard to case or a trailing backslash.
@@ -78,5 +81,11 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 int DoPhase(HWND hwnd, int a, int b);
 void DoSetDlgText(HWND hwnd);
+// The first Lfaccess.dll along LIBPATH that is not the install source's own
+// copy, into pszFound (kPathSize); false when there is none.
+bool FindInstalledLfaccess(PSZ pszFound);
+// Replaces an older installed Lfaccess.dll where it is, or copies the DLL
+// into ToDir; false when the user declined the replacement.
+bool InstallLfaccess(HWND hwnd);
 void MapDrives();
 int GetFontDimensions(HPS hps);

@@ -117,28 +117,36 @@ bool CheckDestination(HWND hwnd) {
   return true;
 }
 
+}  // namespace
+
+// The copy along LIBPATH is the one the system uses. The loader is not
+// asked: it looks in the program's own directory first, which is the
+// install source, and would report the source's copy.
+bool FindInstalledLfaccess(PSZ pszFound) {
+  CHAR szSource[kPathSize] = "";
+  DosQueryPathInfo(Source("Lfaccess.dll").c_str(), FIL_QUERYFULLNAME, szSource, sizeof szSource);
+  for (const std::string& dir : ConfigLibPath()) {
+    // "." is whatever directory is current, which is no installed place.
+    if (dir == ".") continue;
+    std::string name = dir + (dir.back() == '\\' ? "" : "\\") + "Lfaccess.dll";
+    CHAR szFull[kPathSize] = "";
+    if (DosQueryPathInfo(name.c_str(), FIL_QUERYFULLNAME, szFull, sizeof szFull) != NO_ERROR)
+      continue;
+    if (!IsFilePresentLocal(szFull) || SameName(szFull, szSource)) continue;
+    if (SourceOnCD && (szFull[0] & ~0x20) == (ProgramLocationPath[0] & ~0x20)) continue;
+    std::snprintf(pszFound, kPathSize, "%s", szFull);
+    return true;
+  }
+  return false;
+}
+
 // Lfaccess.dll is needed once along LIBPATH: an installed copy is replaced
 // in its place when the source's is newer, else the DLL goes into ToDir.
 bool InstallLfaccess(HWND hwnd) {
   std::string src = Source("Lfaccess.dll");
-  CHAR szFound[kPathSize] = "";
-  bool found = false;
-  HMODULE hmod = 0;
-  CHAR szFail[kPathSize];
   if (SourceOnCD) WriteLog("Program is on CD");
-  if (DosLoadModule(szFail, sizeof szFail, "Lfaccess", &hmod) == NO_ERROR) {
-    if (DosQueryModuleName(hmod, sizeof szFound, szFound) == NO_ERROR) found = true;
-    DosFreeModule(hmod);
-  }
-  // The install source's own copy is no installed copy, whichever way the
-  // search reached it.
-  if (found) {
-    CHAR szSrc[kPathSize] = "", szHit[kPathSize] = "";
-    DosQueryPathInfo(src.c_str(), FIL_QUERYFULLNAME, szSrc, sizeof szSrc);
-    DosQueryPathInfo(szFound, FIL_QUERYFULLNAME, szHit, sizeof szHit);
-    if (szSrc[0] != '\0' && SameName(szSrc, szHit)) found = false;
-  }
-  if (found) {
+  CHAR szFound[kPathSize] = "";
+  if (FindInstalledLfaccess(szFound)) {
     WriteLog(std::string("'") + szFound + "' found");
     int cmp = CompareFileDateSize(src.c_str(), szFound);
     if (cmp >= 0 && cmp % 4 == 1) {
@@ -159,6 +167,8 @@ bool InstallLfaccess(HWND hwnd) {
   DoCopyFile(src.c_str(), Target("Lfaccess.dll").c_str(), Overwrite);
   return true;
 }
+
+namespace {
 
 bool BasicCopy(HWND hwnd) {
   Overwrite = WinQueryButtonCheckstate(hwnd, IDC_OVERWRITE) != 0;
