@@ -88,6 +88,7 @@ MRESULT MyMessageDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       auto* args = static_cast<BoxArgs*>(PVOIDFROMMP(mp2));
       MyMsgHwnd = hwnd;
       WinSetDlgItemText(hwnd, IDT_BOX_TITLE, args->pszTitle);
+      WinSetWindowText(hwnd, args->pszTitle);  // the window list shows it too
       WinSetDlgItemText(hwnd, IDT_BOX_TEXT, args->pszText);
       ULONG icon = args->flStyle & 0xF0;
       for (ULONG i = 0; i < 4; ++i)
