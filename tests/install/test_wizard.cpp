@@ -288,4 +288,42 @@ TEST_F(InstallWizard, InstallsPageByPageAndTheInstalledProgramRuns) {
   waitpid(pid, &status, 0);
 }
 
+// A second installation in French into a directory that exists, typed
+// relative to the current drive: the qualified name is offered, the user's
+// list of the first installation stays, and with CONFIG.SYS already naming
+// the directory the wizard finishes without a restart.
+TEST_F(InstallWizard, ReinstallKeepsTheListAndFinishesWithoutRestart) {
+  MakeFile("d/Delvix/DvxfndEA.txt", "# mine\r\n");
+  MakeFile("c/CONFIG.SYS", "SET PATH=C:\\OS2;D:\\DELVIX\r\nLIBPATH=D:\\Delvix\\;C:\\OS2\\DLL\r\n");
+  ASSERT_EQ(DosSetDefaultDisk(4), NO_ERROR);
+  // Qualified name (OK), DvxfndEA.txt exists (No).
+  Answer({kLeft, kMiddle});
+  Run({
+      AtPage(1), Do([] {
+        WinSendMsg(WinWindowFromID(hwndDlg, IDL_LANGUAGE), LM_SELECTITEM, MPFROMSHORT(2),
+                   MPFROMSHORT(TRUE));
+      }),
+      Press(DID_OK), AtPage(2), Do([] {
+        EXPECT_EQ(Text(IDT_HEADING), "Choisissez le répertoire d'installation");
+        WinSetDlgItemText(hwndDlg, IDE_TODIR, "Delvix");
+      }),
+      Press(DID_OK), AtPage(3), Do([] { EXPECT_EQ(Text(IDE_TODIR), "D:\\Delvix"); }), Press(DID_OK),
+      AtPage(5), Press(DID_OK), AtPage(7), Press(DID_OK),
+      // Page 8 moves on by itself; page 9 ends the program a second later.
+  });
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[0], "Le répertoire a été complété en nom complet, accepter ? :-\nD:\\Delvix");
+  EXPECT_EQ(Boxes()[1], "'D:\\Delvix\\DvxfndEA.txt'\nCe fichier existe !\rLe remplacer ?");
+  EXPECT_EQ(ReadFile("d/Delvix/DvxfndEA.txt"), "# mine\r\n");
+  EXPECT_TRUE(Exists("d/Delvix/Delvix.exe"));
+  EXPECT_EQ(ReadFile("c/CONFIG.SYS"),
+            "SET PATH=C:\\OS2;D:\\DELVIX\r\nLIBPATH=D:\\Delvix\\;C:\\OS2\\DLL\r\n");
+  EXPECT_FALSE(Exists("prefix/restart.log"));
+  std::string log = ReadFile("d/Delvix/Delvix.log");
+  for (const char* line : {"Language=French\r\n", "path in PATH present\r\n",
+                           "path in LIBPATH present\r\n", "INSTALLATION COMPLETE\r\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  EXPECT_EQ(log.find("REBOOT"), std::string::npos);
+}
+
 }  // namespace
