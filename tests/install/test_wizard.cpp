@@ -326,4 +326,34 @@ TEST_F(InstallWizard, ReinstallKeepsTheListAndFinishesWithoutRestart) {
   EXPECT_EQ(log.find("REBOOT"), std::string::npos);
 }
 
+// Cancel at the "file exists" question stops the basic copy: the wizard
+// stays on page 3 with Next disabled; Cancel then ends the program.
+TEST_F(InstallWizard, CancelledCopyStaysOnThePageAndCancelEnds) {
+  MakeFile("d/Delvix/Delvix.exe", "an older program");
+  Answer({kRight});  // Delvix.exe exists: Cancel
+  Run({
+      AtPage(1),
+      Press(DID_OK),
+      AtPage(2),
+      Do([] { WinSetDlgItemText(hwndDlg, IDE_TODIR, "D:\\Delvix"); }),
+      Press(DID_OK),
+      AtPage(3),
+      Press(DID_OK),
+      [] { return Text(IDT_PHASE) == "4E"; },
+      Do([] {
+        EXPECT_EQ(Phase, 3);
+        EXPECT_FALSE(WinIsWindowEnabled(WinWindowFromID(hwndDlg, DID_OK)));
+        EXPECT_TRUE(WinIsWindowEnabled(WinWindowFromID(hwndDlg, IDB_BACK)));
+        EXPECT_EQ(Text(IDT_STATUS), "");
+      }),
+      Press(DID_CANCEL),
+  });
+  EXPECT_EQ(ReadFile("d/Delvix/Delvix.exe"), "an older program");
+  EXPECT_FALSE(Exists("d/Delvix/DvxfndEN.dll"));
+  std::string log = ReadFile("d/Delvix/Delvix.log");
+  EXPECT_NE(log.find("File Exists - Operator Action = Cancel\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("CANCEL USED\r\n"), std::string::npos) << log;
+  EXPECT_EQ(ReadFile("c/CONFIG.SYS"), "SET PATH=C:\\OS2\r\nLIBPATH=.;C:\\OS2\\DLL\r\n");
+}
+
 }  // namespace
