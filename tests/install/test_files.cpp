@@ -154,4 +154,31 @@ TEST_F(InstallFiles, ErrorTextsByCode) {
   }
 }
 
+TEST_F(InstallFiles, EveryTextInEveryLanguageAndTheLogHeader) {
+  // Each English text has its translation at the same place in all five
+  // other tables, with the same placeholders: a missing one would end the
+  // installer with "Internal Error".
+  for (ULONG id = 1000; id <= 1098; ++id) {
+    CHAR english[kMsgSize];
+    if (WinLoadString(::hab, 0, id, sizeof english, english) <= 0) continue;
+    for (int lang = 1; lang < 6; ++lang) {
+      CHAR sz[kMsgSize];
+      LONG n = WinLoadString(::hab, 0, id + 100 * lang, sizeof sz, sz);
+      ASSERT_GT(n, 0) << id << " in language " << lang;
+      EXPECT_LT(n, static_cast<LONG>(kMsgSize) - 1) << id << " in language " << lang;
+      EXPECT_EQ(std::string(sz).find("%s") == std::string::npos,
+                std::string(english).find("%s") == std::string::npos)
+          << id << " in language " << lang;
+    }
+  }
+  std::string header = ReadFile("d/log");
+  ASSERT_GE(header.size(), 39u);
+  EXPECT_EQ(header.rfind("Delvix Install Log ", 0), 0u) << header;
+  // MM/DD/YY HH:MM:SS, a blank, CR LF
+  std::string stamp = header.substr(19, 20);
+  for (size_t i : {2u, 5u}) EXPECT_EQ(stamp[i], '/') << stamp;
+  for (size_t i : {11u, 14u}) EXPECT_EQ(stamp[i], ':') << stamp;
+  EXPECT_EQ(stamp.substr(17), " \r\n");
+}
+
 }  // namespace
