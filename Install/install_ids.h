@@ -6,6 +6,7 @@
 #define IDT_HEADING 101
 #define IDT_PHASE 105
 #define IDI_SPLASH 103
+#define IDS_SPLASHPICTURE 102  // bitmap 24 on page 0
 #define IDL_LANGUAGE 110
 #define IDE_TODIR 109
 #define IDB_BROWSE 518

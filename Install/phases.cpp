@@ -15,7 +15,7 @@ namespace {
 
 // Controls of each page, hidden when the page is left and shown when entered.
 const std::vector<ULONG> kPageControls[10] = {
-    {IDI_SPLASH},
+    {IDI_SPLASH, IDS_SPLASHPICTURE},
     {IDL_LANGUAGE},
     {IDB_BROWSE, IDE_TODIR},
     {IDC_OVERWRITE, IDT_STATUS},
@@ -357,6 +357,9 @@ int DoPhase(HWND hwnd, int a, int b) {
   if (ok) {
     WinEnableControl(hwnd, DID_OK, TRUE);
     if (a == 0) {
+      // The splash is seen during the pause only if it is drawn first.
+      for (ULONG id : kPageControls[0]) WinShowControl(hwnd, id, TRUE);
+      WinUpdateWindow(hwndFrame);
       DosSleep(2000);
       WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_OK), 0);
       for (ULONG id : {(ULONG)DID_OK, (ULONG)IDB_BACK, (ULONG)DID_CANCEL})

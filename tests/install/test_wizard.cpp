@@ -124,6 +124,7 @@ TEST_F(InstallWizard, InstallsPageByPageAndTheInstalledProgramRuns) {
         EXPECT_EQ(Text(IDT_HEADING), "Select Installation Language ");
         EXPECT_TRUE(Shown(IDL_LANGUAGE));
         EXPECT_FALSE(Shown(IDI_SPLASH));
+        EXPECT_FALSE(Shown(IDS_SPLASHPICTURE));
       }),
       shot("page1"),
       // Swedish relabels every control at once; English again for the rest.
