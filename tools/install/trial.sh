@@ -35,7 +35,8 @@ key() { xdotool key --delay 100 "$@"; sleep 1; }
 (cd "$dist" && exec ./install.exe) > "$work/install.log" 2>&1 & inst=$!
 pids="$pids $inst"
 sleep 4
-xdotool search --sync --name "Install ver 1.5" windowactivate --sync > /dev/null 2>&1 || true
+timeout 10 xdotool search --sync --name "Install ver 1.5" windowactivate --sync > /dev/null 2>&1 ||
+  fail "no install window: $(cat "$work/install.log")"
 shot language
 key Return                                  # page 1 -> 2
 xdotool type --delay 50 'D:\Delvix'
