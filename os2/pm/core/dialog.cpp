@@ -18,6 +18,8 @@ namespace pm {
 
 namespace {
 
+thread_local HMODULE templateModule = 0;
+
 LONG ToPixelsX(LONG du) { return du * DialogUnits().xNum / DialogUnits().xDen; }
 LONG ToPixelsY(LONG du) { return du * DialogUnits().yNum / DialogUnits().yDen; }
 
@@ -113,6 +115,8 @@ HWND CreateDialogFromTemplate(HWND parent, HWND owner, PFNWP dlgProc,
   return dlg;
 }
 
+HMODULE TemplateModule() { return templateModule; }
+
 }  // namespace pm
 
 using namespace pm;
@@ -124,7 +128,12 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
   os2layer::CheckPoint();
   os2res::DlgTemplate tmpl;
   if (!os2res::LoadDialogTemplate(hmod, idDlg, tmpl)) return 0;
-  return CreateDialogFromTemplate(hwndParent, hwndOwner, pfnDlgProc, tmpl, pCreateParams);
+  // A dialog procedure may load another dialog while its own is built.
+  HMODULE outer = templateModule;
+  templateModule = hmod;
+  HWND dlg = CreateDialogFromTemplate(hwndParent, hwndOwner, pfnDlgProc, tmpl, pCreateParams);
+  templateModule = outer;
+  return dlg;
 }
 
 ULONG WinProcessDlg(HWND hwndDlg) {

@@ -16,4 +16,9 @@ namespace pm {
 HWND CreateDialogFromTemplate(HWND parent, HWND owner, PFNWP dlgProc,
                               const os2res::DlgTemplate& tmpl, PVOID createParams);
 
+// The module whose dialog template WinLoadDlg is turning into windows on this
+// thread, else 0: controls that show a picture by resource id ("#104" in an
+// icon static or a mini-icon button) load it from there.
+HMODULE TemplateModule();
+
 }  // namespace pm

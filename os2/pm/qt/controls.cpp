@@ -2,6 +2,7 @@
 // by PM geometry, and the built-in controls: buttons (push, check, radio,
 // three-state), static texts, group boxes, rectangles and frames; the other
 // control families register themselves from their own files.
+#include <dialog.h>
 #include <templates.h>
 #include <thread_state.h>
 
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -133,6 +135,39 @@ class PmRadioButton : public QRadioButton {
   void nextCheckState() override {}
 };
 
+// The resource id of a picture named "#n" in a control's text, else 0.
+ULONG PictureId(const std::string& text) {
+  if (text.size() < 2 || text[0] != '#') return 0;
+  ULONG id = 0;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9' || id > 0xFFFF) return 0;
+    id = id * 10 + static_cast<ULONG>(text[i] - '0');
+  }
+  return id;
+}
+
+// The pointer or bitmap a control names, from the module of the dialog
+// template being built (0, the program's own, otherwise). Null when the
+// resource is missing: the control then shows nothing rather than "#n".
+QPixmap ResourcePicture(const pm::Window& w, bool bitmap) {
+  ULONG id = PictureId(w.text);
+  if (id == 0) return {};
+  HMODULE hmod = pm::TemplateModule();
+  if (bitmap) {
+    HBITMAP hbm = GpiLoadBitmap(0, hmod, id, 0, 0);
+    if (hbm == 0) return {};
+    std::shared_ptr<QImage> image = BitmapImage(hbm);
+    QPixmap pixmap = image ? QPixmap::fromImage(*image) : QPixmap();
+    GpiDeleteBitmap(hbm);
+    return pixmap;
+  }
+  HPOINTER hptr = WinLoadPointer(HWND_DESKTOP, hmod, id);
+  if (hptr == 0) return {};
+  QPixmap pixmap = PointerPixmap(hptr);
+  WinDestroyPointer(hptr);
+  return pixmap;
+}
+
 QWidget* MakeButton(pm::Window& w, QWidget* parent, PVOID) {
   ULONG kind = w.style & BS_PRIMARYSTYLES;
   QAbstractButton* b;
@@ -153,7 +188,14 @@ QWidget* MakeButton(pm::Window& w, QWidget* parent, PVOID) {
     b = c;
   }
   b->setCheckable(kind != BS_PUSHBUTTON && kind != BS_USERBUTTON);
-  b->setText(MnemonicText(w.text));
+  QPixmap icon = (w.style & BS_MINIICON) ? ResourcePicture(w, false) : QPixmap();
+  if (!icon.isNull()) {
+    // A mini-icon button shows its pointer at the small icon size instead of a text.
+    b->setIcon(QIcon(icon));
+    b->setIconSize(QSize(16, 16));
+  } else if (!(w.style & BS_MINIICON) || PictureId(w.text) == 0) {
+    b->setText(MnemonicText(w.text));
+  }
   b->setFocusPolicy((w.style & BS_NOPOINTERFOCUS) ? Qt::TabFocus : Qt::StrongFocus);
   HWND hwnd = w.hwnd;
   QObject::connect(b, &QAbstractButton::clicked, b, [hwnd](bool) { ButtonClicked(hwnd); });
@@ -258,6 +300,18 @@ QWidget* MakeStatic(pm::Window& w, QWidget* parent, PVOID) {
         f->setFrameStyle(QFrame::Box | QFrame::Plain);
       }
       return f;
+    }
+    case SS_ICON:
+    case SS_BITMAP: {
+      // The picture centred in the control, made smaller to fit, never larger.
+      auto* l = new QLabel(parent);
+      QPixmap pixmap = ResourcePicture(w, kind == SS_BITMAP);
+      if (!pixmap.isNull() && w.cx > 0 && w.cy > 0 &&
+          (pixmap.width() > w.cx || pixmap.height() > w.cy))
+        pixmap = pixmap.scaled(w.cx, w.cy, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      l->setPixmap(pixmap);
+      l->setAlignment(Qt::AlignCenter);
+      return l;
     }
     default: {
       // A plain-text label shows no mnemonic: the "~" marks are dropped.

@@ -29,3 +29,11 @@
 #define ID_QUIT 403
 #define ACCEL_OTHER 410
 #define ID_OTHER 411
+
+#define DLG_PICTURES 500
+#define PTR_DEMO 501
+#define BMP_DEMO 502
+#define ID_ICON 503
+#define ID_BITMAP 504
+#define ID_MINIICON 505
+#define ID_NOICON 506
