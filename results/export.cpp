@@ -2,9 +2,11 @@
 // per row (date, time, exact size, path), optionally after a header with
 // the last search's parameters.
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "results/results.h"
 #include "search/search_state.h"
@@ -71,12 +73,22 @@ void ReportFailure(ULONG message, APIRET rc) {
   ExportReport.error(text);
 }
 
-// Formats and writes one header line; FALSE after a write failure.
-template <class... Args>
-bool Put(HFILE hf, PCSZ format, Args... args) {
-  CHAR line[kLineSize];
-  std::snprintf(line, sizeof line, format, args...);
-  return WriteToFile(line, hf) == NO_ERROR;
+// Formats and writes one header line, as long as its texts need: a header
+// line is never cut. FALSE after a write failure.
+bool Put(HFILE hf, PCSZ format, ...) {
+  va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  if (n < 0) {
+    va_end(again);
+    return false;
+  }
+  std::vector<char> line(static_cast<size_t>(n) + 1);
+  std::vsnprintf(line.data(), line.size(), format, again);
+  va_end(again);
+  return WriteToFile(line.data(), hf) == NO_ERROR;
 }
 
 // A copy: the texts share one buffer, and a line holds four of them.
