@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "search/hit_batch.h"
 #include "search/listing_mask.h"
 #include "search/lookahead.h"
 #include "search/match.h"
@@ -68,22 +69,13 @@ bool PassesCheapTests(const HitRecord& rec, HWND hwnd, const SearchCriteria* cri
 }  // namespace
 
 LONG SendHit(HWND hwnd, HitRecord* rec, PSZ line, PCSZ marker, ULONG slot) {
-  if (CancelFlag) return 1;
-  DosRequestMutexSem(hmtx, SEM_INDEFINITE_WAIT);  // an owner that died still grants it
-  if (marker) std::strcat(line, marker);          // RESULTLINE_SIZE keeps room for it
-  PostMsg(hwnd, UM_RESULTLINE, MPFROMP(rec), MPFROMP(line));
-  PauseTimeoutTimer(slot);
-  DosWaitEventSem(TrigG, SEM_INDEFINITE_WAIT);
-  ULONG posts = 0;
-  DosResetEventSem(TrigG, &posts);
-  ResumeTimeoutTimer(slot);
-  DosReleaseMutexSem(hmtx);
-  return 0;
+  return QueueHit(hwnd, *rec, line, marker, slot);
 }
 
 LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCriteria* crit,
                   ULONG slot) {
   if (CancelFlag) return 1;
+  if (FlushHitsIfDue()) return 1;  // the next listing may take long
   const bool atRoot = dir[0] == '\0';
   CHAR findPath[CCHMAXPATH];
   CHAR dirPath[CCHMAXPATH];
@@ -135,6 +127,7 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
         if (LookaheadSubmit(slot, hwnd, rec, line)) return 1;
         continue;
       }
+      if (FlushHitsIfDue()) return 1;  // a content test may take long
       if (!PassesContentTests(line, (crit->flags & SCF_IGNORECASE) ? 1 : 0)) continue;
       if (SendHit(hwnd, &rec, line, (rec.attrFile & FILE_HIDDEN) ? MARKER_HIDDEN : nullptr, slot))
         return 1;

@@ -10,6 +10,7 @@
 
 #include "harness.h"
 #include "os2/fixture.h"
+#include "search/hit_batch.h"
 #include "search/largefile.h"
 #include "search/listing_mask.h"
 #include "search/match.h"
@@ -294,14 +295,15 @@ TEST_F(SearchWalk, TwoSlotsSearchInParallel) {
 }
 
 TEST_F(SearchWalk, CancelWhileWaitingInTheHandshakeEndsTheSlot) {
-  for (int i = 0; i < 50; ++i) MakeFile("c/f" + std::to_string(i) + ".txt");
+  for (int i = 0; i < 3 * HIT_BATCH_SIZE; ++i) MakeFile("c/f" + std::to_string(i) + ".txt");
   SearchSetup setup;
   setup.drives[0] = "C";
   setup.policy = HitPolicy::CancelOnFirst;
   SearchRun run = RunSearchSlots(setup);
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.hits.size(), 1u);
-  EXPECT_EQ(run.resultLinesSeen, 1u) << "the released sender meets CancelFlag and sends no more";
+  EXPECT_LE(run.resultLinesSeen, ULONG{HIT_BATCH_SIZE})
+      << "the sender meets CancelFlag and sends no batch after the one out";
   EXPECT_EQ(run.doneSlots.size(), 4u);
 }
 
