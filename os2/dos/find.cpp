@@ -349,19 +349,24 @@ class StatHelpers {
   // Hands a job to the helpers; false when there are none (they could not
   // be started), the caller then gathers the facts alone.
   bool Submit(std::shared_ptr<StatJob> job) {
+    // One helper for every kHelpedListing entries: each woken helper costs
+    // a wake-up, which a helper with only a few entries to gather does not
+    // earn back.
+    size_t helpers = (job->total - job->first) / kHelpedListing;
+    if (!os2layer::SeveralProcessors()) return false;
     {
       std::lock_guard lock(mutex_);
       if (!Started()) return false;
       jobs_.push_back(std::move(job));
+      helpers = std::min<size_t>(helpers, count_);
     }
-    submitted_.fetch_add(1, std::memory_order_release);
-    wake_.notify_all();
+    for (size_t i = 0; i < helpers; ++i) wake_.notify_one();
     return true;
   }
 
   // Asks for the names of these directories, the first one first.
   void ReadAhead(std::vector<std::string> dirs) {
-    if (dirs.empty()) return;
+    if (dirs.empty() || !os2layer::SeveralProcessors()) return;
     {
       std::lock_guard lock(mutex_);
       if (!Started()) return;
@@ -400,8 +405,6 @@ class StatHelpers {
   static constexpr size_t kMaxAhead = 256;
   // Longer than the coarsest clock tick of the host's file time stamps.
   static constexpr int64_t kSettledNs = 50'000'000;
-  // About the time a walk takes from one listing to the next.
-  static constexpr auto kLookOut = std::chrono::microseconds(200);
 
   bool Started() {
     if (started_) return count_ > 0;
@@ -419,19 +422,9 @@ class StatHelpers {
     std::unique_lock lock(mutex_);
     for (;;) {
       auto ready = [this] { return !jobs_.empty() || !wanted_.empty(); };
-      if (!ready()) {
-        // A walk lists the next directory within moments: a helper that
-        // looks out for it a little while is there at once, one that went
-        // to sleep needs waking, and wakes late.
-        uint64_t seen = submitted_.load(std::memory_order_acquire);
-        lock.unlock();
-        auto until = std::chrono::steady_clock::now() + kLookOut;
-        for (unsigned round = 1; submitted_.load(std::memory_order_acquire) == seen; ++round) {
-          if ((round & 63) == 0 && std::chrono::steady_clock::now() >= until) break;
-          CpuPause();
-        }
-        lock.lock();
-      }
+      // No look-out spin: a lister never waits for a sleeping helper, it
+      // gathers the unclaimed facts itself, so a helper that sleeps until
+      // the next job only costs that job's first moments of help.
       wake_.wait(lock, ready);
       if (!jobs_.empty()) {
         // Facts first: a lister waits for them now.
@@ -495,7 +488,6 @@ class StatHelpers {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::atomic<uint64_t> submitted_{0};  // jobs handed in so far
   std::deque<std::shared_ptr<StatJob>> jobs_;
   std::vector<std::string> wanted_;  // a stack: the last wish is read first
   std::map<std::string, std::shared_ptr<DirNames>> ahead_;
@@ -518,7 +510,10 @@ bool EntryReady(const Listing& listing, size_t i) {
     // the helpers are already at it.
     if (job.nextClaim.load(std::memory_order_relaxed) > i || !job.RunOne()) {
       // Entry i is in a helper's hands: it takes about one statx.
-      if (round > 64) sched_yield();
+      if (round > 64)
+        sched_yield();
+      else
+        CpuPause();
     }
     state = listing.states[i].load(std::memory_order_acquire);
   }
