@@ -82,6 +82,13 @@ LONG Collect(InFlight& f, ULONG slot, bool block) {
     f.released += posts;
     if (f.released >= f.total || !block) break;
     if (CancelFlag) f.total = f.posted;
+    if (posts > 0 && f.posted > f.released) {
+      // The receiver is at it: a turn for it rather than a wake-up for
+      // each hit it releases. Once a look finds no progress this thread
+      // sleeps until the next release.
+      DosSleep(0);
+      continue;
+    }
     if (f.posted == f.released) {
       // Nothing in flight and no room: the queue is full of other messages.
       if (!WinIsWindow(0, f.hwnd)) {
