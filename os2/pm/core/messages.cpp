@@ -1,5 +1,6 @@
 // Anchor blocks, message queues, posted and sent messages, timers.
 #include <os2layer.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -324,7 +325,14 @@ bool SpinForMessage(std::unique_lock<std::mutex>& lock, const Ready& ready) {
   constexpr std::chrono::nanoseconds kMinSpin = std::chrono::microseconds(1);
   constexpr std::chrono::nanoseconds kMaxSpin = std::chrono::microseconds(5);
   thread_local std::chrono::nanoseconds budget = std::chrono::microseconds(2);
-  if (!os2layer::SeveralProcessors()) return ready();
+  if (!os2layer::SeveralProcessors()) {
+    // One turn for a poster that is runnable: a stream of posts (a batch of
+    // hits) then goes into the queue whole instead of one wake-up each.
+    lock.unlock();
+    sched_yield();
+    lock.lock();
+    return ready();
+  }
   auto until = Clock::now() + budget;
   uint64_t seen = wakeCount.load(std::memory_order_acquire);
   lock.unlock();
