@@ -424,6 +424,9 @@ TEST_F(Dvxfind, EachRunOwnsItsTemporaryDirectory) {
     while ((stat((root + "/out").c_str(), &st) != 0 || st.st_size == 0) &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Held while the other run starts and ends: a fast walk could
+    // otherwise end on its own meanwhile.
+    kill(slow, SIGSTOP);
     ASSERT_TRUE(fs::is_directory(own(slow)));
     MakeDir("run0");
     pid_t other = SpawnTo({"C:\\Z\\*.zip"}, root + "/run0");
@@ -431,6 +434,7 @@ TEST_F(Dvxfind, EachRunOwnsItsTemporaryDirectory) {
     waitpid(other, &status, 0);
     EXPECT_TRUE(fs::is_directory(own(slow))) << "a running tool's directory is left alone";
     kill(slow, sig);
+    kill(slow, SIGCONT);
     ToolRun r = Collect(slow);
     if (sig == SIGTERM) {
       EXPECT_EQ(r.rc, 128 + SIGTERM) << r.err;
