@@ -322,9 +322,10 @@ std::vector<NameEntry> ReadNames(DIR* dir) {
 
 constexpr unsigned kDirMask = kStatxMask | STATX_NLINK | STATX_CTIME;
 
-// Listings shorter than this are gathered by the lister alone: waking the
-// helpers would cost more than it saves.
-constexpr size_t kHelpedListing = 16;
+// Listings shorter than this are gathered by the lister alone: waking a
+// helper, and waiting for an entry it holds when the machine is busy and it
+// lost its processor, cost more than its help saves on a short listing.
+constexpr size_t kHelpedListing = 128;
 
 inline void CpuPause() {
 #if defined(__x86_64__) || defined(__i386__)
