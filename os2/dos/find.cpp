@@ -69,7 +69,10 @@ struct NameEntry {
 };
 
 // Where the facts of an entry stand.
-enum EntryState : uint8_t { kPending, kReady, kLeftOut };
+// kWriting: a helper copies the facts it gathered into the entry; kTaken: the
+// lister gathers them itself, since the helper that claimed the entry is
+// slow (it may have lost its processor on a busy machine).
+enum EntryState : uint8_t { kPending, kReady, kLeftOut, kWriting, kTaken };
 
 struct StatJob;
 
@@ -237,14 +240,15 @@ bool IsMountRoot(const struct statx& sx) {
 
 // Gathers the facts of one entry of the directory dirFd: false when the entry
 // is left out (gone, dangling, a link to a directory, another file system).
-bool StatEntry(int dirFd, const struct statx& dirSx, const std::string& hostDir, Entry& e,
-               std::atomic<bool>& xattrs) {
-  const char* name = e.name.c_str();
+// The facts are written to sx and stored; name is the entry's name relative
+// to dirFd (or its full path with AT_FDCWD).
+bool StatEntry(int dirFd, const char* name, const struct statx& dirSx, const std::string& hostDir,
+               const Entry& e, struct statx& sx, ULONG& stored, std::atomic<bool>& xattrs) {
   // A link is listed as what it points to: one statx that follows it.
   bool link = e.type == DT_LNK;
   int flags = kStatxFlags | (link || e.type == DT_UNKNOWN ? 0 : AT_SYMLINK_NOFOLLOW);
-  if (statx(dirFd, name, flags, kStatxMask, &e.sx) != 0) return false;  // gone or dangling
-  if (S_ISDIR(e.sx.stx_mode)) {
+  if (statx(dirFd, name, flags, kStatxMask, &sx) != 0) return false;  // gone or dangling
+  if (S_ISDIR(sx.stx_mode)) {
     if (link) return false;
     if (e.type == DT_UNKNOWN) {
       struct statx own;
@@ -252,14 +256,14 @@ bool StatEntry(int dirFd, const struct statx& dirSx, const std::string& hostDir,
           S_ISLNK(own.stx_mode))
         return false;
     }
-    if (!SameDevice(e.sx, dirSx) || IsMountRoot(e.sx)) return false;
+    if (!SameDevice(sx, dirSx) || IsMountRoot(sx)) return false;
   }
   if (xattrs.load(std::memory_order_relaxed)) {
     std::string path = hostDir == "/" ? std::string() : hostDir;
     path += '/';
     path += e.name;
     bool supported = true;
-    e.stored = ReadStoredAttributesAt(dirFd, name, path, &supported);
+    stored = ReadStoredAttributesAt(dirFd, name, path, &supported);
     if (!supported) xattrs.store(false, std::memory_order_relaxed);
   }
   return true;
@@ -286,9 +290,18 @@ struct StatJob {
     if (i >= total) return false;
     auto held = listing.lock();
     if (held) {
+      // Gathered aside: the lister may take the entry over meanwhile.
       Entry& e = held->entries[i];
-      bool kept = StatEntry(dirFd.load(std::memory_order_relaxed), dirSx, held->hostDir, e, xattrs);
-      held->states[i].store(kept ? kReady : kLeftOut, std::memory_order_release);
+      struct statx sx;
+      ULONG stored = 0;
+      bool kept = StatEntry(dirFd.load(std::memory_order_relaxed), e.name.c_str(), dirSx,
+                            held->hostDir, e, sx, stored, xattrs);
+      uint8_t expected = kPending;
+      if (held->states[i].compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) {
+        e.sx = sx;
+        e.stored = stored;
+        held->states[i].store(kept ? kReady : kLeftOut, std::memory_order_release);
+      }
     }
     // The last one closes the directory: no claimer uses it any more.
     if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == total - first)
@@ -322,10 +335,9 @@ std::vector<NameEntry> ReadNames(DIR* dir) {
 
 constexpr unsigned kDirMask = kStatxMask | STATX_NLINK | STATX_CTIME;
 
-// Listings shorter than this are gathered by the lister alone: waking a
-// helper, and waiting for an entry it holds when the machine is busy and it
-// lost its processor, cost more than its help saves on a short listing.
-constexpr size_t kHelpedListing = 128;
+// Listings shorter than this are gathered by the lister alone: waking the
+// helpers would cost more than it saves.
+constexpr size_t kHelpedListing = 16;
 
 inline void CpuPause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -496,6 +508,10 @@ class StatHelpers {
   unsigned count_ = 0;
 };
 
+// Pauses the lister waits for an entry a helper holds before it gathers the
+// entry itself: a few microseconds, longer than one entry's facts take.
+constexpr unsigned kPatience = 256;
+
 // Subdirectories of a listing read ahead for the walk that lists them next.
 constexpr size_t kReadAheadDirs = 32;
 
@@ -505,16 +521,33 @@ bool EntryReady(const Listing& listing, size_t i) {
   if (!listing.states) return true;
   uint8_t state = listing.states[i].load(std::memory_order_acquire);
   StatJob& job = *listing.job;
-  for (unsigned round = 0; state == kPending; ++round) {
+  for (unsigned round = 0; state == kPending || state == kWriting; ++round) {
     // The lister gathers only up to the entry it hands out next: an entry
     // further on would keep this one waiting for a whole gathering, while
     // the helpers are already at it.
     if (job.nextClaim.load(std::memory_order_relaxed) > i || !job.RunOne()) {
-      // Entry i is in a helper's hands: it takes about one statx.
-      if (round > 64)
-        sched_yield();
-      else
+      // Entry i is in a helper's hands: it takes about one statx and one
+      // xattr read. A helper that needs much longer has lost its processor
+      // (a busy machine): the lister gathers the entry itself rather than
+      // wait for the helper's next turn, by full path, since the helpers'
+      // descriptor closes with the last of them. The facts of a pending
+      // entry belong to whoever takes it: the listing is no longer const
+      // for that one entry.
+      uint8_t expected = kPending;
+      if (round >= kPatience && state == kPending &&
+          listing.states[i].compare_exchange_strong(expected, kTaken, std::memory_order_acquire)) {
+        Entry& e = const_cast<Entry&>(listing.entries[i]);
+        std::string path = listing.hostDir == "/" ? std::string() : listing.hostDir;
+        path += '/';
+        path += e.name;
+        bool kept = StatEntry(AT_FDCWD, path.c_str(), job.dirSx, listing.hostDir, e, e.sx, e.stored,
+                              job.xattrs);
+        listing.states[i].store(kept ? kReady : kLeftOut, std::memory_order_release);
+      } else if (state == kWriting) {
+        sched_yield();  // a copy of a few bytes, unless its writer lost its processor
+      } else {
         CpuPause();
+      }
     }
     state = listing.states[i].load(std::memory_order_acquire);
   }
