@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The benchmarks: the directory walk through the layer against find, the
-# search engine against find, grep and rg (bench/search.sh), archive search
+# search engine against find, grep and rg (bench/search.sh), the name search
+# in paired runs idle, pinned and under load (bench/search_paired.sh), archive search
 # against a loop of unzip (bench/zip.sh), the search dialog against dvxfind
 # (bench/gui.sh), and the list box.
 #
@@ -43,6 +44,10 @@ fi
 
 # The search engine against find, grep and rg on the same tree.
 "$(dirname "$0")/search.sh" "$build" "$dist" || status=1
+
+# The name search against find -iname: paired medians idle, on one
+# processor and on a busy machine, processor time and system calls.
+"$(dirname "$0")/search_paired.sh" "$build" "$dist" || status=1
 
 # Archive search against a shell loop of unzip over the same archives.
 "$(dirname "$0")/zip.sh" "$build" "$dist" || status=1

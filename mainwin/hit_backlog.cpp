@@ -36,17 +36,17 @@ bool callPosted = false;
 // however fast the hits come.
 constexpr auto kStoreSlice = std::chrono::milliseconds(5);
 
-// Hits of a fast walk come a few microseconds apart, less than the thread
+// The hits of a batch come a few microseconds apart, less than the thread
 // takes to fall asleep in the toolkit's event loop and to be woken again:
 // with every hit stored, the dialog watches its queue that long for the
-// next one itself. After a message came within it the watch lasts as long
-// as it may again; after a watch in vain it shortens by a quarter, so that
-// a slow search (a text search, a network drive) soon watches only
-// briefly, while the pauses of a fast walk between two directories cannot
-// shorten it for long.
-constexpr std::chrono::nanoseconds kShortestWatch = std::chrono::microseconds(2);
-constexpr std::chrono::nanoseconds kLongestWatch = std::chrono::microseconds(200);
-std::chrono::nanoseconds watch = std::chrono::microseconds(20);
+// next one itself. Between two batches the walk needs far longer than any
+// watch should last (the watch burns a processor meanwhile), so it stays
+// within a few microseconds: after a message came within it the watch
+// lasts as long as it may again, after a watch in vain it shortens by a
+// quarter.
+constexpr std::chrono::nanoseconds kShortestWatch = std::chrono::microseconds(1);
+constexpr std::chrono::nanoseconds kLongestWatch = std::chrono::microseconds(10);
+std::chrono::nanoseconds watch = std::chrono::microseconds(5);
 
 // True when a message came within the watch.
 bool MessageWithinWatch() {

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "search/eatest.h"
+#include "search/hit_batch.h"
 #include "search/search_state.h"
 #include "search/textsearch.h"
 #include "search/walker.h"
@@ -83,6 +84,13 @@ LONG SendReady(Lookahead& q, ULONG slot, HWND hwnd, Wait wait) {
     Entry& e = q.ring[q.head % kQueueSize];
     if (!e.done) {
       if (wait == Wait::None) return 0;
+      // The hits gathered so far go before this thread waits for a test.
+      if (HitsWaiting()) {
+        lock.unlock();
+        if (FlushHits()) return 1;
+        lock.lock();
+        continue;
+      }
       // CancelFlag is a plain flag nobody signals: look at it now and then.
       q.ready.wait_for(lock, std::chrono::milliseconds(50), [&] { return e.done; });
       continue;
@@ -160,8 +168,8 @@ LONG LookaheadSubmit(ULONG slot, HWND hwnd, const HitRecord& rec, PCSZ line) {
 }
 
 LONG LookaheadFlush(ULONG slot, HWND hwnd) {
-  if (!LookaheadActive(slot)) return CancelFlag ? 1 : 0;
-  return SendReady(*Slots[slot], slot, hwnd, Wait::All);
+  if (LookaheadActive(slot) && SendReady(*Slots[slot], slot, hwnd, Wait::All)) return 1;
+  return FlushHits();
 }
 
 void LookaheadEnd(ULONG slot) {

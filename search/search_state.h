@@ -23,7 +23,7 @@ extern ULONG lfsupport;  // the large-file library is bound
 // search dialog leaves it 0.
 extern ULONG EnterHiddenDirs;
 
-extern HMTX hmtx;    // one hit in flight
+extern HMTX hmtx;    // one slot's batch of hits in flight
 extern HEV TrigG;    // the receiver has stored the hit
 extern HEV TrigErr;  // the receiver has answered a worker's question
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "search/hit_batch.h"
 #include "search/lookahead.h"
 #include "search/messages.h"
 #include "search/search_state.h"
@@ -78,11 +79,16 @@ void GetRecursiveThread(void* block) {
 
   WinStartTimer(hab, hwnd, TID_WATCHDOG, 1500);
   {
-    // Ends the helpers also when the thread is ended by force.
+    // Ends the helpers and the batch of hits also when the thread is ended
+    // by force.
     struct LookaheadGuard {
       ULONG slot;
-      ~LookaheadGuard() { LookaheadEnd(slot); }
+      ~LookaheadGuard() {
+        LookaheadEnd(slot);
+        EndHitBatch();
+      }
     } guard{slot};
+    BeginHitBatch(slot);
     LookaheadStart(slot, crit);
     LONG stopped = 0;
     for (PCSZ d = drives; *d && !stopped; ++d) {

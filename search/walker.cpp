@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "search/handshake.h"
+#include "search/hit_batch.h"
 #include "search/listing_mask.h"
 #include "search/lookahead.h"
 #include "search/match.h"
@@ -69,15 +69,13 @@ bool PassesCheapTests(const HitRecord& rec, HWND hwnd, const SearchCriteria* cri
 }  // namespace
 
 LONG SendHit(HWND hwnd, HitRecord* rec, PSZ line, PCSZ marker, ULONG slot) {
-  if (CancelFlag) return 1;
-  if (marker) std::strcat(line, marker);  // RESULTLINE_SIZE keeps room for it
-  HandOverHit(hwnd, rec, line, static_cast<LONG>(slot));
-  return 0;
+  return QueueHit(hwnd, *rec, line, marker, slot);
 }
 
 LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCriteria* crit,
                   ULONG slot) {
   if (CancelFlag) return 1;
+  if (FlushHitsIfDue()) return 1;  // the next listing may take long
   const bool atRoot = dir[0] == '\0';
   CHAR findPath[CCHMAXPATH];
   CHAR dirPath[CCHMAXPATH];
@@ -129,6 +127,7 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
         if (LookaheadSubmit(slot, hwnd, rec, line)) return 1;
         continue;
       }
+      if (FlushHitsIfDue()) return 1;  // a content test may take long
       if (!PassesContentTests(line, (crit->flags & SCF_IGNORECASE) ? 1 : 0)) continue;
       if (SendHit(hwnd, &rec, line, (rec.attrFile & FILE_HIDDEN) ? MARKER_HIDDEN : nullptr, slot))
         return 1;

@@ -18,7 +18,9 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
                   ULONG slot);
 // The true 64-bit size of a file, FILESIZE_FAILED on failure.
 LONGLONG GetFileSizeL(PCSZ path);
-// Hands one hit to the receiver and waits until it has stored it. line is
-// the RESULTLINE_SIZE buffer with the full path; the marker is appended here.
-// Returns 1 when CancelFlag was set before sending.
+// Hands one hit to the receiver: into the slot thread's batch of hits
+// (search/hit_batch.h), which goes to the receiver when it is full or due,
+// or at once when the thread has none. line is the RESULTLINE_SIZE buffer
+// with the full path; the marker is appended to the copy. Returns 1 when
+// CancelFlag was set.
 LONG SendHit(HWND hwnd, HitRecord* rec, PSZ line, PCSZ marker, ULONG slot);

@@ -1,7 +1,8 @@
 // The listing runs asynchronously so that a cancel can end it: unzip may take
 // long on a large archive or a slow drive, and the search must stop at once.
-// Hits and questions to the receiver go through the same handshake as the
-// walker's hits; the walker has paused the slot's watchdog around the archive.
+// Hits and questions go to the receiver one at a time (search/handshake.cpp),
+// after the walker has sent its batch; the walker has paused the slot's
+// watchdog around the archive.
 #include "search/zipsearch.h"
 
 #include <algorithm>

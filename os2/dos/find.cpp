@@ -69,7 +69,10 @@ struct NameEntry {
 };
 
 // Where the facts of an entry stand.
-enum EntryState : uint8_t { kPending, kReady, kLeftOut };
+// kWriting: a helper copies the facts it gathered into the entry; kTaken: the
+// lister gathers them itself, since the helper that claimed the entry is
+// slow (it may have lost its processor on a busy machine).
+enum EntryState : uint8_t { kPending, kReady, kLeftOut, kWriting, kTaken };
 
 struct StatJob;
 
@@ -237,14 +240,15 @@ bool IsMountRoot(const struct statx& sx) {
 
 // Gathers the facts of one entry of the directory dirFd: false when the entry
 // is left out (gone, dangling, a link to a directory, another file system).
-bool StatEntry(int dirFd, const struct statx& dirSx, const std::string& hostDir, Entry& e,
-               std::atomic<bool>& xattrs) {
-  const char* name = e.name.c_str();
+// The facts are written to sx and stored; name is the entry's name relative
+// to dirFd (or its full path with AT_FDCWD).
+bool StatEntry(int dirFd, const char* name, const struct statx& dirSx, const std::string& hostDir,
+               const Entry& e, struct statx& sx, ULONG& stored, std::atomic<bool>& xattrs) {
   // A link is listed as what it points to: one statx that follows it.
   bool link = e.type == DT_LNK;
   int flags = kStatxFlags | (link || e.type == DT_UNKNOWN ? 0 : AT_SYMLINK_NOFOLLOW);
-  if (statx(dirFd, name, flags, kStatxMask, &e.sx) != 0) return false;  // gone or dangling
-  if (S_ISDIR(e.sx.stx_mode)) {
+  if (statx(dirFd, name, flags, kStatxMask, &sx) != 0) return false;  // gone or dangling
+  if (S_ISDIR(sx.stx_mode)) {
     if (link) return false;
     if (e.type == DT_UNKNOWN) {
       struct statx own;
@@ -252,14 +256,14 @@ bool StatEntry(int dirFd, const struct statx& dirSx, const std::string& hostDir,
           S_ISLNK(own.stx_mode))
         return false;
     }
-    if (!SameDevice(e.sx, dirSx) || IsMountRoot(e.sx)) return false;
+    if (!SameDevice(sx, dirSx) || IsMountRoot(sx)) return false;
   }
   if (xattrs.load(std::memory_order_relaxed)) {
     std::string path = hostDir == "/" ? std::string() : hostDir;
     path += '/';
     path += e.name;
     bool supported = true;
-    e.stored = ReadStoredAttributesAt(dirFd, name, path, &supported);
+    stored = ReadStoredAttributesAt(dirFd, name, path, &supported);
     if (!supported) xattrs.store(false, std::memory_order_relaxed);
   }
   return true;
@@ -286,9 +290,18 @@ struct StatJob {
     if (i >= total) return false;
     auto held = listing.lock();
     if (held) {
+      // Gathered aside: the lister may take the entry over meanwhile.
       Entry& e = held->entries[i];
-      bool kept = StatEntry(dirFd.load(std::memory_order_relaxed), dirSx, held->hostDir, e, xattrs);
-      held->states[i].store(kept ? kReady : kLeftOut, std::memory_order_release);
+      struct statx sx;
+      ULONG stored = 0;
+      bool kept = StatEntry(dirFd.load(std::memory_order_relaxed), e.name.c_str(), dirSx,
+                            held->hostDir, e, sx, stored, xattrs);
+      uint8_t expected = kPending;
+      if (held->states[i].compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) {
+        e.sx = sx;
+        e.stored = stored;
+        held->states[i].store(kept ? kReady : kLeftOut, std::memory_order_release);
+      }
     }
     // The last one closes the directory: no claimer uses it any more.
     if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == total - first)
@@ -349,19 +362,24 @@ class StatHelpers {
   // Hands a job to the helpers; false when there are none (they could not
   // be started), the caller then gathers the facts alone.
   bool Submit(std::shared_ptr<StatJob> job) {
+    // One helper for every kHelpedListing entries: each woken helper costs
+    // a wake-up, which a helper with only a few entries to gather does not
+    // earn back.
+    size_t helpers = (job->total - job->first) / kHelpedListing;
+    if (!os2layer::SeveralProcessors()) return false;
     {
       std::lock_guard lock(mutex_);
       if (!Started()) return false;
       jobs_.push_back(std::move(job));
+      helpers = std::min<size_t>(helpers, count_);
     }
-    submitted_.fetch_add(1, std::memory_order_release);
-    wake_.notify_all();
+    for (size_t i = 0; i < helpers; ++i) wake_.notify_one();
     return true;
   }
 
   // Asks for the names of these directories, the first one first.
   void ReadAhead(std::vector<std::string> dirs) {
-    if (dirs.empty()) return;
+    if (dirs.empty() || !os2layer::SeveralProcessors()) return;
     {
       std::lock_guard lock(mutex_);
       if (!Started()) return;
@@ -400,8 +418,6 @@ class StatHelpers {
   static constexpr size_t kMaxAhead = 256;
   // Longer than the coarsest clock tick of the host's file time stamps.
   static constexpr int64_t kSettledNs = 50'000'000;
-  // About the time a walk takes from one listing to the next.
-  static constexpr auto kLookOut = std::chrono::microseconds(200);
 
   bool Started() {
     if (started_) return count_ > 0;
@@ -419,19 +435,9 @@ class StatHelpers {
     std::unique_lock lock(mutex_);
     for (;;) {
       auto ready = [this] { return !jobs_.empty() || !wanted_.empty(); };
-      if (!ready()) {
-        // A walk lists the next directory within moments: a helper that
-        // looks out for it a little while is there at once, one that went
-        // to sleep needs waking, and wakes late.
-        uint64_t seen = submitted_.load(std::memory_order_acquire);
-        lock.unlock();
-        auto until = std::chrono::steady_clock::now() + kLookOut;
-        for (unsigned round = 1; submitted_.load(std::memory_order_acquire) == seen; ++round) {
-          if ((round & 63) == 0 && std::chrono::steady_clock::now() >= until) break;
-          CpuPause();
-        }
-        lock.lock();
-      }
+      // No look-out spin: a lister never waits for a sleeping helper, it
+      // gathers the unclaimed facts itself, so a helper that sleeps until
+      // the next job only costs that job's first moments of help.
       wake_.wait(lock, ready);
       if (!jobs_.empty()) {
         // Facts first: a lister waits for them now.
@@ -495,13 +501,16 @@ class StatHelpers {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::atomic<uint64_t> submitted_{0};  // jobs handed in so far
   std::deque<std::shared_ptr<StatJob>> jobs_;
   std::vector<std::string> wanted_;  // a stack: the last wish is read first
   std::map<std::string, std::shared_ptr<DirNames>> ahead_;
   bool started_ = false;
   unsigned count_ = 0;
 };
+
+// Pauses the lister waits for an entry a helper holds before it gathers the
+// entry itself: a few microseconds, longer than one entry's facts take.
+constexpr unsigned kPatience = 256;
 
 // Subdirectories of a listing read ahead for the walk that lists them next.
 constexpr size_t kReadAheadDirs = 32;
@@ -512,13 +521,33 @@ bool EntryReady(const Listing& listing, size_t i) {
   if (!listing.states) return true;
   uint8_t state = listing.states[i].load(std::memory_order_acquire);
   StatJob& job = *listing.job;
-  for (unsigned round = 0; state == kPending; ++round) {
+  for (unsigned round = 0; state == kPending || state == kWriting; ++round) {
     // The lister gathers only up to the entry it hands out next: an entry
     // further on would keep this one waiting for a whole gathering, while
     // the helpers are already at it.
     if (job.nextClaim.load(std::memory_order_relaxed) > i || !job.RunOne()) {
-      // Entry i is in a helper's hands: it takes about one statx.
-      if (round > 64) sched_yield();
+      // Entry i is in a helper's hands: it takes about one statx and one
+      // xattr read. A helper that needs much longer has lost its processor
+      // (a busy machine): the lister gathers the entry itself rather than
+      // wait for the helper's next turn, by full path, since the helpers'
+      // descriptor closes with the last of them. The facts of a pending
+      // entry belong to whoever takes it: the listing is no longer const
+      // for that one entry.
+      uint8_t expected = kPending;
+      if (round >= kPatience && state == kPending &&
+          listing.states[i].compare_exchange_strong(expected, kTaken, std::memory_order_acquire)) {
+        Entry& e = const_cast<Entry&>(listing.entries[i]);
+        std::string path = listing.hostDir == "/" ? std::string() : listing.hostDir;
+        path += '/';
+        path += e.name;
+        bool kept = StatEntry(AT_FDCWD, path.c_str(), job.dirSx, listing.hostDir, e, e.sx, e.stored,
+                              job.xattrs);
+        listing.states[i].store(kept ? kReady : kLeftOut, std::memory_order_release);
+      } else if (state == kWriting) {
+        sched_yield();  // a copy of a few bytes, unless its writer lost its processor
+      } else {
+        CpuPause();
+      }
     }
     state = listing.states[i].load(std::memory_order_acquire);
   }

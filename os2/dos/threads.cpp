@@ -214,12 +214,15 @@ void NotifyWaiters() {
 
 namespace {
 
-// Spinning pays off when the waker is about to come (a reply from a thread
-// that runs on another processor): it spares both sides a trip through the
-// kernel. The budget doubles when a spin saw the wake-up and halves when it
-// did not, between these bounds.
-constexpr std::chrono::nanoseconds kMinSpin = std::chrono::microseconds(2);
-constexpr std::chrono::nanoseconds kMaxSpin = std::chrono::microseconds(50);
+// Spinning pays off only when the waker is about to come and runs meanwhile
+// on another processor (a reply from a busy thread): it spares both sides a
+// trip through the kernel. Anything longer than a few microseconds burns a
+// processor that other work (or the waker itself) could use, so the budget
+// stays short; it doubles when a spin saw the wake-up and halves when it did
+// not, between these bounds. With a single processor to run on the waker
+// cannot run while this thread spins: no spin at all.
+constexpr std::chrono::nanoseconds kMinSpin = std::chrono::microseconds(1);
+constexpr std::chrono::nanoseconds kMaxSpin = std::chrono::microseconds(5);
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -254,7 +257,7 @@ void FutexWakeOne(std::atomic<uint32_t>* word) {
 
 void Parker::Park(std::optional<SteadyTime> deadline, bool spin) {
   static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
-  if (spin) {
+  if (spin && os2layer::SeveralProcessors()) {
     auto start = std::chrono::steady_clock::now();
     auto until = start + spinBudget_;
     if (deadline && *deadline < until) until = *deadline;
@@ -352,6 +355,25 @@ void CheckPoint() {
 }
 
 bool IsThreadEnding() { return os2dos::Self().killed; }
+
+bool SeveralProcessors() {
+  // Looked at every few hundred milliseconds: the set of processors the
+  // process may use changes rarely (taskset, a container's limits), and
+  // asking on every wait would cost more than the spin saves.
+  static std::atomic<int64_t> checkedAt{-1'000'000};
+  static std::atomic<bool> several{true};
+  int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
+  if (now - checkedAt.load(std::memory_order_relaxed) >= 250) {
+    checkedAt.store(now, std::memory_order_relaxed);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+      several.store(CPU_COUNT(&set) > 1, std::memory_order_relaxed);
+  }
+  return several.load(std::memory_order_relaxed);
+}
 
 bool IsThreadKilled(TID tid) {
   auto state = os2dos::FindThread(tid);

@@ -44,7 +44,7 @@ class Parker {
   static constexpr uint32_t kArmed = 0, kWoken = 1, kSleeping = 2;
   std::atomic<uint32_t> state_{kArmed};
   // Touched by the owning thread only.
-  std::chrono::nanoseconds spinBudget_{std::chrono::microseconds(20)};
+  std::chrono::nanoseconds spinBudget_{std::chrono::microseconds(2)};
 };
 
 struct ThreadState {

@@ -109,6 +109,12 @@ bool IsThreadKilled(TID tid);
 // CheckPoint, and a catch (...) that meets it should rethrow.
 bool IsThreadEnding();
 
+// False when the process may run on one processor only (taskset, a
+// container's limit): a thread that spins for a wake-up there only keeps the
+// waker from running, and a helper thread only takes turns with the thread it
+// would help. Spinning waits and helper pools of the layer ask first.
+bool SeveralProcessors();
+
 // The presentation manager registers a function that handles the messages
 // sent to the calling thread's windows. Blocking waits in the layer (DosSleep,
 // semaphore waits) call it whenever AlertThread was called for their thread,

@@ -127,6 +127,8 @@ SearchRun RunSearchSlots(const SearchSetup& setup) {
   Enables = setup.crit.flags;
   ULONG posts = 0;
   DosResetEventSem(TrigG, &posts);
+  for (ULONG i = 0; i < setup.queueFiller && WinPostMsg(hwnd, WM_USER + 999, 0, 0); ++i) {
+  }
   TID(*const start[SLOT_COUNT])
   (PCSZ, PCSZ, PCSZ, HWND, const SearchCriteria*) = {Startgetrecursive, Startgetrecursive2,
                                                      Startgetrecursive3, Startgetrecursive4};

@@ -37,6 +37,9 @@ struct SearchSetup {
   // With HoldFirst: end the slots that have not reported by force this long
   // after the hold, then wait this long again for stray messages.
   ULONG killAfterMs = 100;
+  // Messages of no meaning in the receiver's queue before the slots start,
+  // so that the first hits find it (nearly) full.
+  ULONG queueFiller = 0;
 
   static SearchCriteria DefaultCriteria();
 };

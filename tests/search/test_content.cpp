@@ -12,6 +12,7 @@
 #include "harness.h"
 #include "os2/fixture.h"
 #include "search/eatest.h"
+#include "search/hit_batch.h"
 #include "search/search_state.h"
 #include "search/textsearch.h"
 #include "search/walker.h"
@@ -189,7 +190,8 @@ TEST_F(SearchContent, TextHitsKeepTheWalkOrder) {
   setup.policy = HitPolicy::CancelOnFirst;
   SearchRun cancelled = RunSearchSlots(setup);
   EXPECT_FALSE(cancelled.timedOut);
-  EXPECT_EQ(cancelled.resultLinesSeen, 1u);
+  EXPECT_EQ(cancelled.hits.size(), 1u);
+  EXPECT_LE(cancelled.resultLinesSeen, ULONG{HIT_BATCH_SIZE});
   EXPECT_EQ(cancelled.doneSlots.size(), 4u);
 }
 

@@ -10,6 +10,7 @@
 
 #include "harness.h"
 #include "os2/fixture.h"
+#include "search/hit_batch.h"
 #include "search/largefile.h"
 #include "search/listing_mask.h"
 #include "search/match.h"
@@ -293,15 +294,46 @@ TEST_F(SearchWalk, TwoSlotsSearchInParallel) {
   EXPECT_EQ(run.hits.size(), 40u);
 }
 
+// Hits go in batches: across several batches, and with a receiver's queue
+// that has room for only a few of them, each arrives once, in walk order.
+TEST_F(SearchWalk, HitsOfManyBatchesArriveOnceInWalkOrder) {
+  const int perDir = HIT_BATCH_SIZE + 7;
+  for (int d = 0; d < 3; ++d)
+    for (int f = 0; f < perDir; ++f)
+      MakeFile("c/D" + std::to_string(d) + "/f" + std::to_string(f) + ".txt");
+  for (ULONG filler : {0u, 250u}) {
+    SearchSetup setup;
+    setup.drives[0] = "C";
+    setup.pattern = "*.txt";
+    setup.queueFiller = filler;
+    SearchRun run = RunSearchSlots(setup);
+    ASSERT_FALSE(run.timedOut) << filler;
+    ASSERT_EQ(run.hits.size(), 3u * perDir) << filler;
+    EXPECT_EQ(run.resultLinesSeen, 3u * perDir) << filler;
+    std::vector<std::string> lines;
+    for (const Hit& h : run.hits) lines.push_back(h.line);
+    // Depth first: a directory's hits together, the directories in order.
+    std::vector<std::string> dirs;
+    for (const std::string& l : lines) {
+      std::string dir = l.substr(0, l.rfind('\\'));
+      if (dirs.empty() || dirs.back() != dir) dirs.push_back(dir);
+    }
+    EXPECT_EQ(dirs.size(), 3u) << filler;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end()) << "no hit twice";
+  }
+}
+
 TEST_F(SearchWalk, CancelWhileWaitingInTheHandshakeEndsTheSlot) {
-  for (int i = 0; i < 50; ++i) MakeFile("c/f" + std::to_string(i) + ".txt");
+  for (int i = 0; i < 3 * HIT_BATCH_SIZE; ++i) MakeFile("c/f" + std::to_string(i) + ".txt");
   SearchSetup setup;
   setup.drives[0] = "C";
   setup.policy = HitPolicy::CancelOnFirst;
   SearchRun run = RunSearchSlots(setup);
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.hits.size(), 1u);
-  EXPECT_EQ(run.resultLinesSeen, 1u) << "the released sender meets CancelFlag and sends no more";
+  EXPECT_LE(run.resultLinesSeen, ULONG{HIT_BATCH_SIZE})
+      << "the sender meets CancelFlag and sends no batch after the one out";
   EXPECT_EQ(run.doneSlots.size(), 4u);
 }
 

@@ -424,6 +424,9 @@ TEST_F(Dvxfind, EachRunOwnsItsTemporaryDirectory) {
     while ((stat((root + "/out").c_str(), &st) != 0 || st.st_size == 0) &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Held while the other run starts and ends: a fast walk could
+    // otherwise end on its own meanwhile.
+    kill(slow, SIGSTOP);
     ASSERT_TRUE(fs::is_directory(own(slow)));
     // Held still, so that it is surely running while the other run starts
     // and ends, however busy the machine is.

@@ -1,5 +1,6 @@
 // Anchor blocks, message queues, posted and sent messages, timers.
 #include <os2layer.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -314,15 +315,24 @@ namespace {
 // Before a queue thread sleeps it watches for wake-ups for a short while: a
 // message that arrives meanwhile (the reply of a busy worker) then costs
 // neither side a trip through the kernel. The while doubles when that paid
-// off and halves when it did not; at its longest it outlasts the step of a
-// fast walk from one directory to the next, so that a receiver of hits does
-// not fall asleep between two directories. Called with lock held; true when
-// ready() came to hold.
+// off and halves when it did not, and stays within a few microseconds: a
+// longer watch burns a processor for a poster that is not coming soon (a
+// walk between two directories, a stream of hits that comes in batches
+// anyway). No watch where the process has one processor only. Called with
+// lock held; true when ready() came to hold.
 template <class Ready>
 bool SpinForMessage(std::unique_lock<std::mutex>& lock, const Ready& ready) {
-  constexpr std::chrono::nanoseconds kMinSpin = std::chrono::microseconds(2);
-  constexpr std::chrono::nanoseconds kMaxSpin = std::chrono::microseconds(200);
-  thread_local std::chrono::nanoseconds budget = std::chrono::microseconds(20);
+  constexpr std::chrono::nanoseconds kMinSpin = std::chrono::microseconds(1);
+  constexpr std::chrono::nanoseconds kMaxSpin = std::chrono::microseconds(5);
+  thread_local std::chrono::nanoseconds budget = std::chrono::microseconds(2);
+  if (!os2layer::SeveralProcessors()) {
+    // One turn for a poster that is runnable: a stream of posts (a batch of
+    // hits) then goes into the queue whole instead of one wake-up each.
+    lock.unlock();
+    sched_yield();
+    lock.lock();
+    return ready();
+  }
   auto until = Clock::now() + budget;
   uint64_t seen = wakeCount.load(std::memory_order_acquire);
   lock.unlock();
@@ -351,14 +361,14 @@ bool SpinForMessage(std::unique_lock<std::mutex>& lock, const Ready& ready) {
 }
 
 // The PM thread's watch before it sleeps in the toolkit: the toolkit's sleep
-// and wake-up cost more than a stream of messages (the hits of a search)
-// leaves between two of them, so the watch may last longer than other
-// queue threads'. It watches the wake-up count alone, without the queue's
-// lock; true when a wake-up came.
+// and wake-up cost more than a queue thread's, so the watch may last a little
+// longer, but no longer than a short reply takes. It watches the wake-up
+// count alone, without the queue's lock; true when a wake-up came.
 bool SpinForWake(uint64_t seen) {
   constexpr std::chrono::nanoseconds kMinSpin = std::chrono::microseconds(2);
-  constexpr std::chrono::nanoseconds kMaxSpin = std::chrono::microseconds(200);
-  static std::chrono::nanoseconds budget = std::chrono::microseconds(20);  // PM thread only
+  constexpr std::chrono::nanoseconds kMaxSpin = std::chrono::microseconds(10);
+  static std::chrono::nanoseconds budget = std::chrono::microseconds(5);  // PM thread only
+  if (!os2layer::SeveralProcessors()) return false;
   auto until = Clock::now() + budget;
   bool got = false;
   for (unsigned round = 1;; ++round) {
