@@ -352,6 +352,7 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           case IDM_COL_TIME:
           case IDM_COL_SIZE:
             ColumnMenuCommand(SHORT1FROMMP(mp1));
+            break;
           case IDM_R_DELETE:
           case IDM_R_MOVE:
           case IDM_R_RENAME:
