@@ -1,6 +1,7 @@
 // The date and time texts of a search: completion of partial entries, the
 // range checks with their field colours, the begin-before-end test and the
 // presets (last hour, day, week, month) applied at search start.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +34,15 @@ struct Field {
   ULONG size;
 };
 
-// A number into a short text; the text's size cuts it on purpose.
+// A number into a short text; the text's size cuts it on purpose (only a
+// value out of its field's range is longer than the field).
 void SetNumber(PSZ text, ULONG cb, LONG value, int digits) {
-  std::snprintf(text, cb, "%0*ld", digits, static_cast<long>(value));
+  if (cb == 0) return;
+  CHAR full[32];
+  int n = std::snprintf(full, sizeof full, "%0*ld", digits, static_cast<long>(value));
+  size_t len = n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), cb - 1);
+  std::memcpy(text, full, len);
+  text[len] = '\0';
 }
 
 void Colour(HWND dlg, ULONG id, bool bad) {
