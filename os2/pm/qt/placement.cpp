@@ -2,8 +2,9 @@
 // brings back from a saved position, partly or wholly off the screen it is
 // meant for (a monitor that is gone, a smaller screen, a larger scale
 // factor) is moved back so that all of it shows, the window manager's title
-// bar included; one larger than the screen keeps its size and shows its top
-// left part, with the title bar and the menu. The decoration's size is known only once the window
+// bar included; one larger than the screen takes the screen's size when it
+// may be resized, else it keeps its size and shows its top left part, with
+// the title bar and the menu. The decoration's size is known only once the window
 // manager has framed the window, so a window just shown is fitted again when that news arrives.
 #include <thread_state.h>
 
@@ -49,8 +50,14 @@ QScreen* ScreenFor(const QRect& r) {
 
 }  // namespace
 
-QRect FitOnScreen(const QRect& client, const QMargins& frame, const QRect& avail) {
+QRect FitOnScreen(const QRect& client, const QMargins& frame, const QRect& avail, bool resizable) {
   QRect outer = client.marginsAdded(frame);
+  // A window that may change its size takes the screen's where it is
+  // larger; its program lays itself out again from the size it is told.
+  if (resizable) {
+    if (outer.width() > avail.width()) outer.setWidth(avail.width());
+    if (outer.height() > avail.height()) outer.setHeight(avail.height());
+  }
   // Right and bottom edges first, so that the top left wins when the window
   // is larger than the screen.
   if (outer.right() > avail.right()) outer.moveRight(avail.right());
@@ -67,7 +74,8 @@ bool KeepOnScreen(HWND hwnd, QRect& client) {
     return false;
   QScreen* screen = ScreenFor(client);
   if (!screen) return false;
-  QRect fitted = FitOnScreen(client, FrameOf(pw), screen->availableGeometry());
+  const bool resizable = pw->minimumSize() != pw->maximumSize();
+  QRect fitted = FitOnScreen(client, FrameOf(pw), screen->availableGeometry(), resizable);
   if (fitted == client) return false;
   client = fitted;
   return true;
@@ -81,9 +89,12 @@ void SettleOnScreen(HWND hwnd) {
   pw->applying = true;
   // A window's position is its frame's, which the window manager keeps.
   QMargins m = FrameOf(pw);
+  const bool resized = client.size() != pw->size();
+  if (resized) pw->resize(client.size());
   pw->move(client.topLeft() - QPoint(m.left(), m.top()));
   pw->applying = false;
   LONG screenH = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+  if (resized) pm::NotifyResized(hwnd, client.width(), client.height());
   pm::NotifyMoved(hwnd, client.x(), screenH - client.y() - client.height());
 }
 

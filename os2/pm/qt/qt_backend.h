@@ -60,10 +60,12 @@ void RegisterBuiltinControls();
 
 // Top-level windows kept on screen. FitOnScreen: the client rectangle moved
 // so that it and its frame lie in the screen's available area, the top left
-// first where it is larger. KeepOnScreen fits a
+// first where it is larger; a resizable one larger than the area takes its
+// size. KeepOnScreen fits a
 // window's client rectangle on the screen meant for it; false when it fits
 // already. SettleOnScreen applies that to a window shown and tells the core.
-QRect FitOnScreen(const QRect& client, const QMargins& frame, const QRect& avail);
+QRect FitOnScreen(const QRect& client, const QMargins& frame, const QRect& avail,
+                  bool resizable);
 bool KeepOnScreen(HWND hwnd, QRect& client);
 void SettleOnScreen(HWND hwnd);
 

@@ -625,6 +625,7 @@ TEST(Placement, FitsFramesOnTheScreen) {
   struct Case {
     const char* what;
     QRect avail, client, expected;
+    bool resizable = false;
   } cases[] = {
       {"inside stays", {0, 0, 1600, 1000}, {100, 100, 800, 543}, {100, 100, 800, 543}},
       {"first start at the bottom left",
@@ -646,10 +647,15 @@ TEST(Placement, FitsFramesOnTheScreen) {
        {0, 0, 800, 500},
        {0, -43, 800, 543},
        {1, 20, 800, 543}},
+      {"larger and resizable: the screen's size",
+       {0, 0, 800, 500},
+       {0, -43, 800, 543},
+       {1, 20, 798, 479},
+       true},
       {"a panel at the top", {0, 30, 1600, 970}, {0, 0, 800, 543}, {1, 50, 800, 543}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(pmqt::FitOnScreen(c.client, frame, c.avail), c.expected) << c.what;
+    EXPECT_EQ(pmqt::FitOnScreen(c.client, frame, c.avail, c.resizable), c.expected) << c.what;
 }
 
 // A frame the program places off the screen shows on it, and its record
