@@ -89,7 +89,12 @@ void RecoverStale(const std::string& base, const std::string& name, StaleTempDir
   HFILE hf = 0;
   if (OpenLock(lock, &hf) != NO_ERROR) return;  // live, or not ours to judge
   bool gone = false;
-  if (recover ? recover(dir.c_str()) : !HoldsMarker(dir)) gone = RemoveTempTree(dir.c_str());
+  FILESTATUS3 fs{};
+  if (DosQueryPathInfo(dir.c_str(), FIL_STANDARD, &fs, sizeof fs) != NO_ERROR) {
+    gone = true;  // its program removed it meanwhile: only the lock taken here is left
+  } else if (recover ? recover(dir.c_str()) : !HoldsMarker(dir)) {
+    gone = RemoveTempTree(dir.c_str());
+  }
   DosClose(hf);
   // The own name's lock file is taken again at once; another one goes with
   // its directory.
