@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "actions/action_dialog.h"
+#include "actions/launch.h"
 #include "drives/drivebuttons.h"
 #include "drives/drives.h"
 #include "drives/mediawatch.h"
@@ -115,9 +116,11 @@ void MeasureFont(HWND hwnd) {
   WinReleasePS(hps);
 }
 
-// The launcher (80) and the editor (81) come with the result actions; until
-// then menu items 80 and 81 stay disabled and the command does nothing.
-void OpenOrEditSelected(HWND, USHORT) {}
+// Opening (80) goes to the launcher; editing (81) is not offered yet: its
+// menu item stays disabled and the command does nothing.
+void OpenOrEditSelected(HWND hwnd, USHORT command, bool running) {
+  if (command == CMD_OPENRESULT) OpenSelectedRows(hwnd, running);
+}
 
 // Open and edit of a result: while a search runs, its threads are held for
 // the time the action takes and go on (after the resume's pause) when it is
@@ -125,7 +128,7 @@ void OpenOrEditSelected(HWND, USHORT) {}
 void ResultAction(HWND hwnd, USHORT command) {
   bool running = SearchRunning(hwnd);
   if (running) SuspendSearchThreads(SearchThreadIds, 1);
-  OpenOrEditSelected(hwnd, command);
+  OpenOrEditSelected(hwnd, command, running);
   if (running) SuspendSearchThreads(SearchThreadIds, 0);
 }
 
@@ -186,12 +189,8 @@ void InitDialog(HWND hwnd) {
     *popups[i] = WinLoadMenu(HWND_OBJECT, langhmod, kPopupMenus[i]);
   if (hwndNamePopup) (void)WinCheckMenuItem(hwndNamePopup, 70, subdirflg);
   SetConditionalCascade(hwndResultPopup, kMenuFolder, kMenuFolderIcon);
-  // Open and edit (80, 81) come with the result actions; until then the
-  // result menu offers neither.
-  if (hwndResultPopup) {
-    WinEnableMenuItem(hwndResultPopup, CMD_OPENRESULT, FALSE);
-    WinEnableMenuItem(hwndResultPopup, CMD_EDITRESULT, FALSE);
-  }
+  // Editing (81) is not offered yet.
+  if (hwndResultPopup) WinEnableMenuItem(hwndResultPopup, CMD_EDITRESULT, FALSE);
   WinShowWindow(hwnd, TRUE);
   WinPostMsg(hwnd, UM_INIT, 0, 0);
   const bool classic = classicflg != 0;  // the panel marks the other layout as pending

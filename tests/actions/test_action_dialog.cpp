@@ -2,9 +2,11 @@
 // list, rows are selected, and the dialog walks them as a user would press
 // its buttons. Three rows to delete of which the second cannot go; a hit
 // that arrives while the dialog is up is not acted on; copy to another
-// drive with "all"; rename with a wildcard pattern; delete to the trash.
+// drive with "all"; opening rows with the launcher, by command and by double
+// click; rename with a wildcard pattern; delete to the trash.
 #include <os2layer.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -161,6 +163,28 @@ void Script() {
          std::to_string(boxes.size()));
   Result("the destination is remembered", std::strcmp(OutputDir, "D:\\OUT") == 0, OutputDir);
 
+  // Opening: command 80 starts the launcher once per selected row, a double
+  // click on a row opens the selected row through the same command.
+  auto opened = [] {
+    std::string text = ReadText("opened.txt");
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  SelectAll();
+  WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(80), 0);
+  Pump([&] { return opened() >= 3; }, 5000);
+  std::string text = ReadText("opened.txt");
+  Result("three rows opened with their host paths",
+         opened() == 3 && text.find("/c/CP/c1.txt\n") != std::string::npos &&
+             text.find("/c/CP/c3.txt\n") != std::string::npos,
+         text);
+  HWND rows = BankList(hwndDlg, Bank, kBankVisible);
+  WinSendMsg(rows, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
+  WinSendMsg(rows, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
+  WinSendMsg(rows, WM_BUTTON1DBLCLK, MPFROM2SHORT(5, 5), 0);
+  Pump([&] { return opened() >= 4; }, 5000);
+  DosSleep(200);  // a second start would show by now
+  Result("a double click opens the row once", opened() == 4, ReadText("opened.txt"));
+
   // Rename one row with a pattern.
   HWND list = BankList(hwndDlg, Bank, kBankVisible);
   WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
@@ -234,6 +258,10 @@ class ActionDialogTest : public DelvixFixture {
     MakeDir("c/DELVIX");
     fs::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEN.hlp", Host("c/DELVIX/DvxfndEN.hlp"));
     MakeDir("d/OUT");
+    // The opener records the host path it was given.
+    MakeFile("opener.sh", "#!/bin/sh\necho \"$1\" >> '" + Host("opened.txt") + "'\n");
+    fs::permissions(Host("opener.sh"), fs::perms::owner_all);
+    setenv("DELVIX_OPENER", Host("opener.sh").c_str(), 1);
     setenv("LANG", "en_US.UTF-8", 1);
     MakeFile("c/DEL/r1.txt", "1");
     MakeFile("c/DEL/r2.txt", "2");
@@ -250,6 +278,7 @@ class ActionDialogTest : public DelvixFixture {
   }
   void TearDown() override {
     Startup.step = nullptr;
+    unsetenv("DELVIX_OPENER");
     ActionMessageBox = savedBox_;
     DelvixFixture::TearDown();
   }
@@ -261,7 +290,7 @@ TEST_F(ActionDialogTest, WalksTheChosenRows) {
   char* argv[] = {program, nullptr};
   ASSERT_EQ(DelvixMain(1, argv), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
-  EXPECT_EQ(results.size(), 10u);
+  EXPECT_EQ(results.size(), 12u);
 }
 
 }  // namespace
