@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "actions/action_dialog.h"
+#include "actions/folder_views.h"
 #include "actions/launch.h"
 #include "drives/drivebuttons.h"
 #include "drives/drives.h"
@@ -340,6 +341,15 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             break;
           case CMD_COPYPATH:
             CopySelectedPath(hwnd);
+            break;
+          case IDM_R_FOLDER_ICON:
+            OpenSelectedFolders(hwnd, OPEN_CONTENTS, SearchRunning(hwnd));
+            break;
+          case IDM_R_FOLDER_DETAILS:
+            OpenSelectedFolders(hwnd, OPEN_DETAILS, SearchRunning(hwnd));
+            break;
+          case IDM_R_FOLDER_TREE:
+            OpenSelectedFolders(hwnd, OPEN_TREE, SearchRunning(hwnd));
             break;
           case kSortButtonFirst:
           case kSortButtonFirst + 1:

@@ -3,7 +3,7 @@
 // its buttons. Three rows to delete of which the second cannot go; a hit
 // that arrives while the dialog is up is not acted on; copy to another
 // drive with "all"; opening rows with the launcher, by command and by double
-// click; rename with a wildcard pattern; delete to the trash.
+// click, and their folder in the file manager; rename with a wildcard pattern; delete to the trash.
 #include <os2layer.h>
 
 #include <algorithm>
@@ -185,6 +185,15 @@ void Script() {
   DosSleep(200);  // a second start would show by now
   Result("a double click opens the row once", opened() == 4, ReadText("opened.txt"));
 
+  // The folder of the selected row in the details view.
+  WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDM_R_FOLDER_DETAILS), 0);
+  Pump([] { return !ReadText("folders.txt").empty(); }, 5000);
+  std::string folders = ReadText("folders.txt");
+  Result("the row's folder opens in the details view",
+         folders.rfind("details ", 0) == 0 && folders.find("/c/CP\n") != std::string::npos &&
+             std::count(folders.begin(), folders.end(), '\n') == 1,
+         folders);
+
   // Rename one row with a pattern.
   HWND list = BankList(hwndDlg, Bank, kBankVisible);
   WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
@@ -262,6 +271,9 @@ class ActionDialogTest : public DelvixFixture {
     MakeFile("opener.sh", "#!/bin/sh\necho \"$1\" >> '" + Host("opened.txt") + "'\n");
     fs::permissions(Host("opener.sh"), fs::perms::owner_all);
     setenv("DELVIX_OPENER", Host("opener.sh").c_str(), 1);
+    MakeFile("fm.sh", "#!/bin/sh\necho \"$1 $2\" >> '" + Host("folders.txt") + "'\n");
+    fs::permissions(Host("fm.sh"), fs::perms::owner_all);
+    setenv("DELVIX_FILE_MANAGER", (Host("fm.sh") + " %v %d").c_str(), 1);
     setenv("LANG", "en_US.UTF-8", 1);
     MakeFile("c/DEL/r1.txt", "1");
     MakeFile("c/DEL/r2.txt", "2");
@@ -279,6 +291,7 @@ class ActionDialogTest : public DelvixFixture {
   void TearDown() override {
     Startup.step = nullptr;
     unsetenv("DELVIX_OPENER");
+    unsetenv("DELVIX_FILE_MANAGER");
     ActionMessageBox = savedBox_;
     DelvixFixture::TearDown();
   }
@@ -290,7 +303,7 @@ TEST_F(ActionDialogTest, WalksTheChosenRows) {
   char* argv[] = {program, nullptr};
   ASSERT_EQ(DelvixMain(1, argv), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
-  EXPECT_EQ(results.size(), 12u);
+  EXPECT_EQ(results.size(), 13u);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The command template language: each sequence for typical, root and
 // extension-less paths, the "%" edge cases, the batch line break, and a
-// command too long for its area refused rather than cut.
+// command too long for its area refused rather than cut; the folder of a
+// row's path.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "actions/folder_views.h"
 #include "actions/launch.h"
 
 namespace {
@@ -49,6 +51,21 @@ TEST(Translate, RefusesACommandLongerThanItsArea) {
   std::string longer = std::string(258, 'x') + " %Q";  // 259 + 4 characters
   EXPECT_FALSE(Translate("C:\\A", "", longer.c_str(), out, sizeof out, FALSE));
   EXPECT_STREQ(out, "");
+}
+
+TEST(RowFolder, CutsAtTheLastBackslashOrTheArchive) {
+  const char* cases[][2] = {
+      {"C:\\A.TXT", "C:\\"},
+      {"C:\\DATA\\A.TXT", "C:\\DATA"},
+      {"C:\\My Docs\\SUB\\A.TXT", "C:\\My Docs\\SUB"},
+      {"C:\\DATA\\ARC.Zip\\x\\y.txt", "C:\\DATA"},
+      {"A.TXT", ""},
+  };
+  for (const auto& c : cases) {
+    CHAR out[CCHMAXPATH];
+    RowFolder(c[0], out);
+    EXPECT_STREQ(out, c[1]) << c[0];
+  }
 }
 
 }  // namespace
