@@ -62,6 +62,9 @@ void ConnectSettingsWindow();
 // Binds the large-file library when the kernel offers the interface,
 // reporting a failure in a message box.
 void LoadLargeFileSupport();
+// Command 92: a command window in the folder of the first selected row (for
+// an archive member, the archive's folder). 0 when it started.
+ULONG DoShell();
 
 // Start-up steps that have no window of their own and the shutdown; main
 // calls them in order. An abort during language loading ends the process.

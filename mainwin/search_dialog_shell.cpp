@@ -351,6 +351,9 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           case IDM_R_FOLDER_TREE:
             OpenSelectedFolders(hwnd, OPEN_TREE, SearchRunning(hwnd));
             break;
+          case IDM_R_SHELL:
+            DoShell();
+            break;
           case kSortButtonFirst:
           case kSortButtonFirst + 1:
           case kSortButtonFirst + 2:

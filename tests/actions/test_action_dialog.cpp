@@ -3,7 +3,8 @@
 // its buttons. Three rows to delete of which the second cannot go; a hit
 // that arrives while the dialog is up is not acted on; copy to another
 // drive with "all"; opening rows with the launcher, by command and by double
-// click, and their folder in the file manager; rename with a wildcard pattern; delete to the trash.
+// click, their folder in the file manager and a command window there;
+// rename with a wildcard pattern; delete to the trash.
 #include <os2layer.h>
 
 #include <algorithm>
@@ -22,10 +23,12 @@
 #include "mainwin/delvix_fixture.h"
 #include "mainwin/mainwin.h"
 #include "mainwin/search_run.h"
+#include "mainwin/tempdir.h"
 #include "results/results.h"
 #include "search/messages.h"
 #include "search/search_state.h"
 #include "settings/lang_state.h"
+#include "settings/lang_text.h"
 #include "settings/settings_store.h"
 
 namespace {
@@ -194,6 +197,23 @@ void Script() {
              std::count(folders.begin(), folders.end(), '\n') == 1,
          folders);
 
+  // A command window in the row's folder, through the directory-change
+  // script; with no terminal to run, a box says so.
+  WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDM_R_SHELL), 0);
+  Pump([] { return !ReadText("terminal.txt").empty(); }, 5000);
+  std::string terminal = ReadText("terminal.txt");
+  std::string inputs = std::string("/K \"") + GetCmdFileName() + "\" C: \"\\CP\"\n";
+  Result("the command window starts in the row's folder",
+         terminal.find(inputs) != std::string::npos && terminal.find("-e\n") != std::string::npos,
+         terminal + " / " + inputs);
+  boxes.clear();
+  setenv("DELVIX_TERMINAL", (root + "/no-such-terminal").c_str(), 1);
+  WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDM_R_SHELL), 0);
+  Pump([] { return !boxes.empty(); }, 5000);
+  Result("no terminal: a box says so", boxes.size() == 1 && boxes[0] == GetMsgString(3500),
+         boxes.empty() ? "" : boxes[0]);
+  boxes.clear();
+
   // Rename one row with a pattern.
   HWND list = BankList(hwndDlg, Bank, kBankVisible);
   WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
@@ -274,6 +294,9 @@ class ActionDialogTest : public DelvixFixture {
     MakeFile("fm.sh", "#!/bin/sh\necho \"$1 $2\" >> '" + Host("folders.txt") + "'\n");
     fs::permissions(Host("fm.sh"), fs::perms::owner_all);
     setenv("DELVIX_FILE_MANAGER", (Host("fm.sh") + " %v %d").c_str(), 1);
+    MakeFile("term.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + Host("terminal.txt") + "'\n");
+    fs::permissions(Host("term.sh"), fs::perms::owner_all);
+    setenv("DELVIX_TERMINAL", Host("term.sh").c_str(), 1);
     setenv("LANG", "en_US.UTF-8", 1);
     MakeFile("c/DEL/r1.txt", "1");
     MakeFile("c/DEL/r2.txt", "2");
@@ -292,6 +315,7 @@ class ActionDialogTest : public DelvixFixture {
     Startup.step = nullptr;
     unsetenv("DELVIX_OPENER");
     unsetenv("DELVIX_FILE_MANAGER");
+    unsetenv("DELVIX_TERMINAL");
     ActionMessageBox = savedBox_;
     DelvixFixture::TearDown();
   }
@@ -303,7 +327,7 @@ TEST_F(ActionDialogTest, WalksTheChosenRows) {
   char* argv[] = {program, nullptr};
   ASSERT_EQ(DelvixMain(1, argv), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
-  EXPECT_EQ(results.size(), 13u);
+  EXPECT_EQ(results.size(), 15u);
 }
 
 }  // namespace
