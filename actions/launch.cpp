@@ -6,6 +6,7 @@
 
 #include "actions/actions.h"
 #include "results/results.h"
+#include "search/zipcommand.h"
 #include "settings/lang_text.h"
 
 const char launchName[] = "assocrun.exe";
@@ -103,8 +104,9 @@ void OpenSelectedRows(HWND hwndDialog, BOOL fSearchRunning) {
     CHAR path[CCHMAXPATH], extracted[CCHMAXPATH];
     if (GetRecordPathInfo(path, extracted, at) == 0) {
       PCSZ target = extracted[0] ? extracted : path;
-      // Argument block: the program's name, NUL, the path, NUL NUL.
-      std::string args = std::string(launchName) + '\0' + target + '\0' + '\0';
+      // Argument block: the program's name, NUL, the path, NUL NUL. The path
+      // is quoted: the launcher reads it back exactly, quotes in a name too.
+      std::string args = std::string(launchName) + '\0' + CmdQuote(target) + '\0' + '\0';
       CHAR failedModule[260] = "";
       RESULTCODES codes{};
       APIRET rc = DosExecPgm(failedModule, sizeof failedModule, EXEC_ASYNC, args.c_str(), nullptr,

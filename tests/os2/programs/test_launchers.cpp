@@ -1,6 +1,7 @@
 // e.exe waits for the editor and returns its code; assocrun.exe hands the
 // host path to the opener and returns at once. Started as the program starts
-// them: name, NUL, the path (quoted for the editor, as it is for the launcher).
+// them: name, NUL, the path (quoted for the editor; for the launcher as it is
+// and quoted).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -58,6 +59,17 @@ TEST_F(Launchers, LauncherPassesTheHostPathAndDoesNotWait) {
   EXPECT_GT(st.st_mtime, 1000000000 + 86400 * 365) << "the opener touched the file";
 
   EXPECT_EQ(layertest::Run("assocrun.exe", "\"C:\\no such file.txt\""), 2);
+
+  // Quoted as the program quotes it, a name with a double quote is that name.
+  MakeFile("c/say\"hi.txt", "x");
+  SetLocalMtime("c/say\"hi.txt", 2001, 1, 1, 0, 0, 0);
+  EXPECT_EQ(layertest::Run("assocrun.exe", "\"C:\\say\"\"hi.txt\""), 0);
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(stat(Host("c/say\"hi.txt").c_str(), &st), 0);
+    if (st.st_mtime > 1000000000 + 86400 * 365) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_GT(st.st_mtime, 1000000000 + 86400 * 365) << "the opener touched say\"hi.txt";
 }
 
 }  // namespace
