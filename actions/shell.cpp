@@ -13,6 +13,7 @@ namespace {
 constexpr ULONG kWindowTitleText = 1103;
 constexpr ULONG kClosesText = 1104;
 constexpr ULONG kNoTerminalText = 3500;
+constexpr ULONG kTooLongText = 3501;
 constexpr size_t kInputsLimit = 519;
 constexpr size_t kTitleLimit = 66;
 constexpr ULONG kErrorStyle = 0x40;
@@ -22,10 +23,16 @@ constexpr ULONG kErrorStyle = 0x40;
 ULONG ExecuteShell(PCSZ pszCommand, USHORT fClose) {
   std::string title = std::string("Delvix") + GetMsgString(kWindowTitleText);
   if (fClose) title += GetMsgString(kClosesText);
-  if (title.size() > kTitleLimit) title.resize(kTitleLimit);  // a title may be cut, a command not
+  // A title may be cut (at a character boundary), a command never.
+  if (title.size() > kTitleLimit) {
+    size_t at = kTitleLimit;
+    while (at > 0 && (static_cast<unsigned char>(title[at]) & 0xC0) == 0x80) --at;
+    title.resize(at);
+  }
   std::string inputs = std::string(fClose ? "/C " : "/K ") + pszCommand;
+  const bool tooLong = inputs.size() > kInputsLimit;
   APIRET rc = ERROR_FILENAME_EXCED_RANGE;
-  if (inputs.size() <= kInputsLimit) {
+  if (!tooLong) {
     CHAR failedModule[256] = "";
     STARTDATA sd{};
     sd.Length = 60;
@@ -53,7 +60,7 @@ ULONG ExecuteShell(PCSZ pszCommand, USHORT fClose) {
   std::printf("DosStartSession error : return code = %u\n", static_cast<unsigned>(rc));
   std::fflush(stdout);
   // On a desktop without a working terminal the line above goes unseen.
-  ActionMessageBox(HWND_DESKTOP, HWND_DESKTOP, GetMsgString(kNoTerminalText), "Delvix", 0,
-                   kErrorStyle);
+  ULONG text = tooLong ? kTooLongText : kNoTerminalText;
+  ActionMessageBox(HWND_DESKTOP, HWND_DESKTOP, GetMsgString(text), "Delvix", 0, kErrorStyle);
   return 1;
 }
