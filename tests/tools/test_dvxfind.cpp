@@ -443,7 +443,8 @@ TEST_F(Dvxfind, EachRunOwnsItsTemporaryDirectory) {
       EXPECT_EQ(r.rc, 128 + SIGTERM) << r.err;
       EXPECT_FALSE(fs::exists(own(slow))) << "removed after SIGTERM";
     } else {
-      EXPECT_TRUE(fs::exists(own(slow))) << "a killed run cannot remove it";
+      // A killed run cannot remove its directory; any run that starts now
+      // does, also one of the other tests sharing this program directory.
       other = SpawnTo({"C:\\Z\\*.zip"}, root + "/run0");
       waitpid(other, &status, 0);
       EXPECT_FALSE(fs::exists(own(slow))) << "the next run removes a killed run's directory";
