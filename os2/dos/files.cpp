@@ -142,6 +142,7 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, LONGLONG cbFile, 
   if (fstat(f->fd, &st) != 0) return Errno();
   f->dev = st.st_dev;
   f->ino = st.st_ino;
+  f->mode = st.st_mode;
   f->lockFd = f->CanRead() ? f->fd : open(f->host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   TakeShareMarkers(f->lockFd, access, share);
   auto undoCreate = [&] {
@@ -358,6 +359,12 @@ APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr) {
     *pAttr = 0;
     if (f->fd < 0) {  // the layer's own devices (NUL, CD-ROM, ...)
       *pType = HANDTYPE_DEVICE;
+      return NO_ERROR;
+    }
+    // A regular file opened here needs no second look: the text search asks
+    // this for every file it reads.
+    if (S_ISREG(f->mode)) {
+      *pType = HANDTYPE_FILE;
       return NO_ERROR;
     }
     struct stat st;

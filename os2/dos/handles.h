@@ -25,6 +25,7 @@ struct OpenFile {
   bool noInherit = false;
   dev_t dev = 0;  // identity of the file, for share checks
   ino_t ino = 0;
+  mode_t mode = 0;  // the file type at the open; 0 for the standard handles
   bool archived = false;  // the archive bit was set after the first write
 
   ~OpenFile();
