@@ -3,16 +3,13 @@
 #include "search/messages.h"
 #include "search/search_state.h"
 #include "search/search_threads.h"
-#include "search/watchdog.h"
 
-void HandOverHit(HWND hwnd, HitRecord* rec, PSZ line, LONG slot) {
+void HandOverHit(HWND hwnd, HitRecord* rec, PSZ line) {
   DosRequestMutexSem(hmtx, SEM_INDEFINITE_WAIT);  // an owner that died still grants it
   PostMsg(hwnd, UM_RESULTLINE, MPFROMP(rec), MPFROMP(line));
-  if (slot >= 0) PauseTimeoutTimer(static_cast<ULONG>(slot));
   DosWaitEventSem(TrigG, SEM_INDEFINITE_WAIT);
   ULONG posts = 0;
   DosResetEventSem(TrigG, &posts);
-  if (slot >= 0) ResumeTimeoutTimer(static_cast<ULONG>(slot));
   DosReleaseMutexSem(hmtx);
 }
 

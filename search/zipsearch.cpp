@@ -161,7 +161,7 @@ BOOL TakeEntry(HWND hwnd, const SearchCriteria* crit, PCSZ pattern, PCSZ dirPath
   std::memcpy(rec.achName, line, shown);
   rec.achName[shown] = '\0';
   rec.cchName = static_cast<UCHAR>(std::min<size_t>(shown, 255));
-  HandOverHit(hwnd, &rec, line, -1);
+  HandOverHit(hwnd, &rec, line);
   return TRUE;
 }
 
