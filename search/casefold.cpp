@@ -4,6 +4,8 @@
 #include <array>
 #include <mutex>
 
+#include "search/textsearch.h"
+
 namespace {
 
 // Upper case of the code points below 0x800 (ASCII, Latin, Greek, Cyrillic,
@@ -13,10 +15,7 @@ std::array<ULONG, kTableSize> UpperTable;
 std::once_flag UpperTableOnce;
 
 void BuildUpperTable() {
-  for (ULONG c = 0; c < kTableSize; ++c) {
-    ULONG up = c < 128 ? ((c >= 'a' && c <= 'z') ? c - 32 : c) : WinUpperChar(0, 0, 0, c);
-    UpperTable[c] = up ? up : c;
-  }
+  for (ULONG c = 0; c < kTableSize; ++c) UpperTable[c] = ToUpperCase(c, 0);
 }
 
 }  // namespace
@@ -45,7 +44,11 @@ int Utf8Length(const UCHAR* s, size_t n, ULONG& cp) {
 
 ULONG UpperCodePoint(ULONG cp) {
   std::call_once(UpperTableOnce, BuildUpperTable);
-  if (cp < kTableSize) return UpperTable[cp];
-  ULONG up = WinUpperChar(0, 0, 0, cp);
-  return up ? up : cp;
+  return cp < kTableSize ? UpperTable[cp] : ToUpperCase(cp, 0);
+}
+
+ULONG ToUpperCase(ULONG c, ULONG codePage) {
+  if (c < 128) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+  ULONG up = WinUpperChar(0, codePage, 0, c);
+  return up ? up : c;
 }

@@ -103,12 +103,6 @@ void KeepTail(std::string& hay, size_t keep) {
 
 }  // namespace
 
-ULONG ToUpperCase(ULONG c, ULONG codePage) {
-  if (c < 128) return (c >= 'a' && c <= 'z') ? c - 32 : c;
-  ULONG up = WinUpperChar(0, codePage, 0, c);
-  return up ? up : c;
-}
-
 LONG TextInFile(PCSZ path, LONG ignoreCase) {
   HFILE hf = SearchFileOpen(path);
   if (hf == 0) return 0;
