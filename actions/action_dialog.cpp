@@ -13,6 +13,7 @@
 #include "actions/action_texts.h"
 #include "actions/actions.h"
 #include "actions/copy_engine.h"
+#include "actions/execute_mode.h"
 #include "actions/rename_masks.h"
 #include "lang/lang_ids.h"
 #include "lang/layout/action_ids.h"
@@ -60,6 +61,7 @@ struct Walk {
   CHAR source[CCHMAXPATH] = "";
   PFNWP oldMaskProc = nullptr;
   LONG maskFixed = 0;
+  bool modeless = false;  // opened from the main menu, owned by the frame
 };
 Walk W;
 
@@ -164,6 +166,14 @@ void RecomputePreview() {
   WinEnableWindow(Item(IDB_ACT_ALL), fits);
 }
 
+// A modal dialog returns from WinDlgBox; the modeless one is destroyed by a
+// message to itself, once the call that ended it has returned.
+void EndDialog(ULONG result) {
+  if (W.mode == 'X') EndExecuteMode();
+  WinDismissDlg(W.hwnd, result);
+  if (W.modeless) WinPostMsg(W.hwnd, UM_ENDMODELESS, 0, 0);
+}
+
 void Finish(ULONG result) {
   if (W.copying) {
     // The copy ends first, so that it leaves nothing behind; its answer
@@ -172,7 +182,7 @@ void Finish(ULONG result) {
     W.closing = true;
     return;
   }
-  WinDismissDlg(W.hwnd, result);
+  EndDialog(result);
 }
 
 // Shows the current row; skips rows that left the list or that cannot be
@@ -189,7 +199,7 @@ bool LoadRow() {
     }
     if (GetRecordPathInfo(W.path, W.extracted, W.displayIndex) != 0) continue;
     W.member = W.extracted[0] != '\0';
-    if (W.member && W.mode != 'C') {
+    if (W.member && W.mode != 'C' && W.mode != 'X') {
       BoxWithPath(kMsgMemberNotHere, W.path);
       continue;
     }
@@ -211,10 +221,16 @@ bool LoadRow() {
       ResetMasks();
       RecomputePreview();
     }
+    if (W.mode == 'X') {
+      if (!RowTakesTemplate(W.hwnd, W.path, W.extracted)) continue;
+      ShowExecuteRow(W.hwnd, W.path, W.extracted);
+    }
     return true;
   }
   ShowRemaining();
-  WinDismissDlg(W.hwnd, 1);
+  // A batch file written over the rows waits for the user to run it.
+  if (W.mode == 'X' && ExecuteWalkEnded(W.hwnd)) return false;
+  EndDialog(1);
   return false;
 }
 
@@ -284,7 +300,25 @@ BOOL PrepareTarget() {
   return TRUE;
 }
 
+// Execute mode: the row's command runs or joins the batch file; a batch
+// file goes on through the rows by itself, as "all" does.
+void ActOnExecuteRow(bool doAll) {
+  switch (ExecuteCurrentRow(W.hwnd, W.path, W.extracted)) {
+    case ExecuteStep::Finished:
+      EndDialog(1);
+      return;
+    case ExecuteStep::Stay:
+      return;
+    case ExecuteStep::Next:
+      ++W.current;
+      if (LoadRow() && (doAll || BatchWalk()))
+        WinPostMsg(W.hwnd, WM_COMMAND, MPFROMSHORT(kCmdDoAll), 0);
+      return;
+  }
+}
+
 void ActOnRow(bool doAll) {
+  if (W.mode == 'X') return ActOnExecuteRow(doAll);
   if (W.current >= W.rows.size() || W.copying) return;
   W.doAll = doAll;
   switch (W.mode) {
@@ -340,7 +374,7 @@ void CopyAnswered(ULONG msg) {
   W.copying = false;
   EnableActions(TRUE);
   if (W.closing) {
-    WinDismissDlg(W.hwnd, 4);
+    EndDialog(4);
     return;
   }
   switch (msg) {
@@ -395,6 +429,12 @@ void CopyError(ULONG result, PCSZ shownPath) {
   DosPostEventSem(TrigErr);
 }
 
+// Execute mode: the template and the batch check box change the command.
+void ExecuteControl(USHORT id, USHORT code) {
+  if (id == IDE_ACT_PATTERN && code == EN_CHANGE) UpdateCommandPreview(W.hwnd, W.path, W.extracted);
+  if (id == IDC_EXE_BATCH && code == BN_CLICKED) BatchSwitched(W.hwnd, W.path, W.extracted);
+}
+
 void CentreOverFrame(HWND hwnd, LONG below) {
   SWP frame{}, dialog{};
   if (!hwndFrame || !WinQueryWindowPos(hwndFrame, &frame)) return;
@@ -411,6 +451,8 @@ ULONG TitleFor(CHAR mode, int allRows) {
       return allRows ? 1048 : 1078;
     case 'R':
       return 1105;
+    case 'X':
+      return 1050;
     case 'D':
       return allRows ? 1066 : 1065;
     default:
@@ -458,8 +500,9 @@ void InitDialog(HWND hwnd, const ActionRequest* request) {
     W.oldMaskProc = WinSubclassWindow(removeMask, MinMaskProc);
     WinSubclassWindow(insertMask, MaxMaskProc);
   }
+  if (W.mode == 'X') InitExecuteMode(hwnd);
   if (!LoadRow()) return;
-  WinSetFocus(HWND_DESKTOP, Item(W.mode == 'R' ? IDE_ACT_PATTERN : IDE_ACT_DEST));
+  WinSetFocus(HWND_DESKTOP, Item(W.mode == 'R' || W.mode == 'X' ? IDE_ACT_PATTERN : IDE_ACT_DEST));
 }
 
 // Overwrites the character under the cursor (the masks are column-based,
@@ -590,7 +633,10 @@ MRESULT ActionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             if (!W.copying) Advance();
             return 0;
           case IDB_ACT_BROWSE:
-            if (!W.copying) BrowseDestination();
+            if (W.mode == 'X')
+              AddFileToTemplate(hwnd);
+            else if (!W.copying)
+              BrowseDestination();
             return 0;
           case DID_CANCEL:
             Finish(4);
@@ -605,7 +651,18 @@ MRESULT ActionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             (SHORT1FROMMP(mp1) == IDE_ACT_PATTERN || SHORT1FROMMP(mp1) == IDE_ACT_REMOVEMASK ||
              SHORT1FROMMP(mp1) == IDE_ACT_INSERTMASK))
           RecomputePreview();
+        if (W.mode == 'X') ExecuteControl(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
         return 0;
+      case UM_ENDMODELESS:
+        WinDestroyWindow(hwnd);
+        return 0;
+      case WM_DESTROY:
+        // The modeless dialog also goes with its owner, the main frame.
+        if (W.modeless) {
+          if (W.mode == 'X') EndExecuteMode();
+          W.hwnd = 0;
+        }
+        break;
       case UM_COPYDONE:
       case UM_COPYRETRY:
       case UM_COPYEXISTS:
@@ -630,9 +687,19 @@ MRESULT ActionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-ULONG RunActionDialog(HWND hwndSearchDialog, CHAR mode, int allRows) {
+namespace {
+
+// One action dialog at a time: while the modeless one is up, a second
+// request brings it to the front instead.
+bool DialogAlreadyUp() {
+  if (!W.hwnd) return false;
+  WinSetWindowPos(W.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
+  return true;
+}
+
+// The rows the walk will visit, as the list holds them now.
+void TakeRows(HWND hwndSearchDialog, int allRows) {
   HWND list = BankList(hwndSearchDialog, Bank, kBankVisible);
-  W = Walk{};
   CHAR text[kRowTextSize];
   if (allRows) {
     LONG count = LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0));
@@ -646,19 +713,32 @@ ULONG RunActionDialog(HWND hwndSearchDialog, CHAR mode, int allRows) {
       if (QueryRowText(hwndSearchDialog, at, text, sizeof text)) W.rows.push_back({text, at});
     }
   }
+}
+
+}  // namespace
+
+ULONG RunActionDialog(HWND hwndSearchDialog, CHAR mode, int allRows) {
+  if (DialogAlreadyUp()) return 4;
+  W = Walk{};
+  TakeRows(hwndSearchDialog, allRows);
   if (W.rows.empty()) return 0;
   ULONG templateId = DLG_ACT_DELETE;
   if (mode == 'C' || (mode == 'M' && allRows)) templateId = DLG_ACT_COPY;
   if (mode == 'M' && !allRows) templateId = DLG_ACT_MOVE;
   if (mode == 'R') templateId = DLG_ACT_RENAME;
+  if (mode == 'X') templateId = DLG_ACT_EXECUTE;
   ActionRequest request{mode, allRows};
   WinEnableWindow(hwndSearchDialog, FALSE);
   if (hwndMenu) {
     WinEnableMenuItem(hwndMenu, IDM_FILE, FALSE);
     WinEnableMenuItem(hwndMenu, IDM_OPTIONS, FALSE);
   }
-  ULONG result = WinDlgBox(HWND_DESKTOP, hwndFrame ? hwndFrame : hwndSearchDialog, ActionDlgProc,
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, hwndFrame ? hwndFrame : hwndSearchDialog, ActionDlgProc,
                            langhmod, templateId, &request);
+  // When no row could be acted on the walk ended while the dialog opened:
+  // it is not shown at all.
+  ULONG result = !dialog ? DID_ERROR : W.current < W.rows.size() ? WinProcessDlg(dialog) : 1;
+  if (dialog) WinDestroyWindow(dialog);
   if (hwndMenu) {
     WinEnableMenuItem(hwndMenu, IDM_FILE, TRUE);
     WinEnableMenuItem(hwndMenu, IDM_OPTIONS, TRUE);
@@ -666,6 +746,21 @@ ULONG RunActionDialog(HWND hwndSearchDialog, CHAR mode, int allRows) {
   WinEnableWindow(hwndSearchDialog, TRUE);
   W.hwnd = 0;
   return result;
+}
+
+ULONG OpenExecuteDialog(HWND hwndSearchDialog) {
+  if (DialogAlreadyUp()) return 4;
+  W = Walk{};
+  TakeRows(hwndSearchDialog, 1);
+  if (W.rows.empty()) return 0;
+  W.modeless = true;
+  ActionRequest request{'X', 1};
+  HWND dialog = WinLoadDlg(HWND_DESKTOP, hwndFrame ? hwndFrame : hwndSearchDialog, ActionDlgProc,
+                           langhmod, DLG_ACT_EXECUTE, &request);
+  // No row took a command: the dialog has ended while it opened.
+  if (dialog && W.hwnd == dialog && WinIsWindow(0, dialog) && W.current < W.rows.size())
+    WinShowWindow(dialog, TRUE);
+  return dialog ? 1 : 4;
 }
 
 HWND ActionDialogWindow() { return W.hwnd; }
@@ -685,6 +780,9 @@ BOOL RunResultCommand(HWND hwndSearchDialog, USHORT command, ULONG trashCan) {
       return TRUE;
     case IDM_R_COPY:
       RunActionDialog(hwndSearchDialog, 'C', 0);
+      return TRUE;
+    case IDM_R_EXECUTE:
+      RunActionDialog(hwndSearchDialog, 'X', 0);
       return TRUE;
     default:
       return FALSE;

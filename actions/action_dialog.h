@@ -1,13 +1,14 @@
 // The action dialog: walks the chosen result rows one by one and hands
-// each to copy, move, rename or delete, with the user confirming, skipping
-// or doing all remaining rows.
+// each to copy, move, rename, delete or a command, with the user
+// confirming, skipping or doing all remaining rows.
 #pragma once
 
 #include <os2.h>
 
 // The dialog's creation data.
 struct ActionRequest {
-  CHAR mode;    // 'C' copy, 'M' move, 'R' rename, 'D' delete, 'd' delete to the trash
+  CHAR mode;    // 'C' copy, 'M' move, 'R' rename, 'D' delete, 'd' delete to the trash,
+                // 'X' execute a command
   int allRows;  // 0: the selected rows; else all rows in display order
 };
 
@@ -15,12 +16,18 @@ struct ActionRequest {
 // list. The rows are taken when it opens: a hit that arrives while it runs
 // is not acted on. The search dialog and the main menu are disabled
 // meanwhile. Returns the dialog's result (1 done, 4 cancelled, 0 when there
-// was no row to act on).
+// was no row to act on). While another action dialog is up, that one is
+// brought to the front and 4 returned.
 ULONG RunActionDialog(HWND hwndSearchDialog, CHAR mode, int allRows);
+// The main menu's execute command: the dialog in mode 'X' over all rows,
+// modeless and owned by the main frame, so that the program stays usable
+// while the commands are prepared. 1 when it opened, 0 when there was no
+// row, 4 when another action dialog is up (it is brought to the front).
+ULONG OpenExecuteDialog(HWND hwndSearchDialog);
 
-// The result list's file commands (83 delete, 84 move, 85 rename, 86 copy)
-// on the selected rows; 83 deletes to the trash can when trashCan is set
-// (the desktop has one) and Shift is up. FALSE for any other command.
+// The result list's file commands (83 delete, 84 move, 85 rename, 86 copy,
+// 87 execute) on the selected rows; 83 deletes to the trash can when
+// trashCan is set (the desktop has one) and Shift is up. FALSE for any other command.
 BOOL RunResultCommand(HWND hwndSearchDialog, USHORT command, ULONG trashCan);
 
 // The open action dialog, 0 when none is up.

@@ -1,6 +1,8 @@
 // The directory browser behind the action dialog's Browse button: it opens
-// where the destination field points and picks a directory.
+// where the destination field points and picks a directory; in the execute
+// mode it picks a file for the command template.
 #include "actions/action_dialog.h"
+#include "actions/execute_mode.h"
 #include "browse/browse.h"
 #include "browse/browse_ids.h"
 #include "mainwin/mainwin.h"
@@ -19,6 +21,19 @@ ULONG BrowseActionDestination(PCSZ initialPath, PSZ result) {
   return Browse(DLG_BROWSE, &params, langhmod) == 1 ? 1 : 0;
 }
 
+// Any file, starting from the drives.
+ULONG BrowseCommandFile(PCSZ initialPath, PSZ result) {
+  BrowseParams params{};
+  params.pszResult = result;
+  params.pszInitialPath = initialPath;
+  params.pszFilePattern = "*.*";
+  params.fFloppies = DriveMap[kDriveMapProbeFloppy] != 0;
+  return Browse(DLG_BROWSE, &params, langhmod) == 1 ? 1 : 0;
+}
+
 }  // namespace
 
-void ConnectActionBrowser() { BrowseForDirectory = BrowseActionDestination; }
+void ConnectActionBrowser() {
+  BrowseForDirectory = BrowseActionDestination;
+  BrowseForCommandFile = BrowseCommandFile;
+}

@@ -50,9 +50,6 @@ constexpr USHORT kSizeDialogCheck = 523;  // the panel's size check box
 constexpr USHORT kPanelMinSize = 516;
 constexpr USHORT kPanelMinUnit = 519;
 
-// Commands whose dialogs are not part of this build: they stay in the menu,
-// disabled, so that none of them pretends to work.
-constexpr USHORT kCommandsNotBuilt[] = {CMD_EXECUTE};
 constexpr ULONG kMsgNothingSelected = 1100;
 
 struct LanguageCommand {
@@ -235,12 +232,18 @@ MRESULT Command(HWND hwnd, USHORT id, USHORT source) {
     case CMD_SETTINGS:
       ShowSettings();
       break;
+    case CMD_EXECUTE:
+      // All rows, in a dialog that leaves the program usable meanwhile.
+      if (hwndDlg && OpenExecuteDialog(hwndDlg) == 0)
+        MyMessageRoutine(HWND_DESKTOP, hwndDlg, GetMsgString(kMsgNothingSelected), kProgramTitle, 0,
+                         MB_OK | MB_INFORMATION);
+      break;
     case CMD_EXPORT:
       // The shortcut works while the menu item does: not before the first
       // search and not during an export.
       if (hwndDlg && WinIsMenuItemEnabled(Menu(hwnd), CMD_EXPORT)) ExportAll(hwndDlg, source);
       break;
-    default:  // the commands of kCommandsNotBuilt arrive only by accelerator
+    default:
       break;
   }
   return 0;
@@ -281,8 +284,6 @@ void Create(HWND hwnd) {
   WinSetPresParam(hwnd, PP_FONTNAMESIZE, std::strlen(kClientFont) + 1,
                   const_cast<char*>(kClientFont));
   HWND menu = Menu(hwnd);
-  for (USHORT id : kCommandsNotBuilt)
-    if (menu) (void)WinEnableMenuItem(menu, id, FALSE);
   // The deferred initialisation comes first, the re-applied flags after it.
   WinPostMsg(hwnd, UM_INIT, 0, 0);
   // Each flag is cleared and its command posted, which sets it again and

@@ -369,6 +369,7 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           case IDM_R_MOVE:
           case IDM_R_RENAME:
           case IDM_R_COPY:
+          case IDM_R_EXECUTE:
             RunResultCommand(hwnd, SHORT1FROMMP(mp1), TrashCanPresent);
             break;
           case CMD_REFRESH:

@@ -43,6 +43,7 @@
 #define UM_MASKSTART 9120    // rename mask boxes
 #define UM_SWITCHBOX 9121    // name boxes
 #define UM_PLACECURSOR 9122  // name boxes
+#define UM_ENDMODELESS 9123  // action dialog: the modeless one destroys itself
 #define UM_FOCUSITEM 9999    // settings notebook pages
 
 // The search dialog's timers.

@@ -1,6 +1,6 @@
-// Ids of the action dialogs (delete 200, copy 201, move 203, rename 205)
-// and of the overwrite questions (334, 335 for a read-only target), shared
-// by the layout and the program. Only #define lines: the resource compiler
+// Ids of the action dialogs (delete 200, copy 201, move 203, execute 204,
+// rename 205) and of the overwrite questions (334, 335 for a read-only
+// target), shared by the layout and the program. Only #define lines: the resource compiler
 // reads this header as well.
 #ifndef DELVIX_ACTION_IDS_H
 #define DELVIX_ACTION_IDS_H
@@ -8,6 +8,7 @@
 #define DLG_ACT_DELETE 200
 #define DLG_ACT_COPY 201
 #define DLG_ACT_MOVE 203
+#define DLG_ACT_EXECUTE 204
 #define DLG_ACT_RENAME 205
 #define DLG_OVERWRITE 334
 #define DLG_OVERWRITE_RO 335
@@ -28,6 +29,9 @@
 #define IDS_ACT_EABAR 63
 #define IDT_ACT_EALABEL 60
 #define IDT_ACT_DATALABEL 59
+#define IDC_EXE_BATCH 462
+#define IDT_EXE_BATCHNOTE 463
+#define IDC_EXE_CLOSE 459
 
 #define IDC_OVW_APPLYALL 29
 #define IDB_OVW_SKIP 450
@@ -59,5 +63,12 @@
 #define STR_OVW_APPLYALL 3421
 #define STR_OVW_TITLE 3422
 #define STR_ACT_ALL 3423
+// The execute dialog's own texts.
+#define STR_EXE_TEMPLATE 3620
+#define STR_EXE_PREVIEW 3621
+#define STR_EXE_BATCH 3622
+#define STR_EXE_BATCHNOTE 3623
+#define STR_EXE_CLOSE 3624
+#define STR_EXE_ADDFILE 3625
 
 #endif

@@ -216,7 +216,7 @@ void Script() {
       "result menu on a row",
       Selected() == std::vector<LONG>{1} && WinIsMenuItemEnabled(hwndResultPopup, 93) &&
           WinIsMenuItemEnabled(hwndResultPopup, 80) && !WinIsMenuItemEnabled(hwndResultPopup, 81) &&
-          !WinIsMenuItemEnabled(hwndResultPopup, 87) && WinIsMenuItemEnabled(hwndResultPopup, 83) &&
+          WinIsMenuItemEnabled(hwndResultPopup, 87) && WinIsMenuItemEnabled(hwndResultPopup, 83) &&
           WinIsMenuItemEnabled(hwndResultPopup, 84) && WinIsMenuItemEnabled(hwndResultPopup, 85) &&
           WinIsMenuItemEnabled(hwndResultPopup, 86));
 

@@ -57,10 +57,10 @@ void Script() {
   Result("animation mark", Checked(CMD_ANIMATION));
   Result("case marks", caseflg != 0 && Checked(CMD_IGNORECASE));
   Result("subdirectories", subdirflg != 0 && Checked(CMD_SUBDIRS));
-  Result("not built: disabled", WinIsMenuItemEnabled(hwndMenu, CMD_SETTINGS) &&
-                                    WinIsMenuItemEnabled(hwndMenu, CMD_COPY) &&
-                                    !WinIsMenuItemEnabled(hwndMenu, CMD_EXECUTE) &&
-                                    WinIsMenuItemEnabled(hwndMenu, CMD_ABOUT));
+  Result("commands enabled", WinIsMenuItemEnabled(hwndMenu, CMD_SETTINGS) &&
+                                 WinIsMenuItemEnabled(hwndMenu, CMD_COPY) &&
+                                 WinIsMenuItemEnabled(hwndMenu, CMD_EXECUTE) &&
+                                 WinIsMenuItemEnabled(hwndMenu, CMD_ABOUT));
   if (!secondRun) os2layer::SaveWindowPng(hwndFrame, screenshotBase + ".png");
 
   // The user's groups come back when the other layout returns: tick the
