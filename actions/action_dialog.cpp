@@ -634,7 +634,7 @@ MRESULT ActionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return 0;
           case IDB_ACT_BROWSE:
             if (W.mode == 'X')
-              AddFileToTemplate(hwnd);
+              AddFileToTemplate(hwnd, W.path);
             else if (!W.copying)
               BrowseDestination();
             return 0;

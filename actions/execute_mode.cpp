@@ -11,6 +11,7 @@
 #include "actions/launch.h"
 #include "actions/shell.h"
 #include "lang/layout/action_ids.h"
+#include "search/zipcommand.h"
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
 
@@ -148,8 +149,9 @@ BOOL ExecuteWalkEnded(HWND hwndDlg) {
   }
   state = kReady;
   WinSetDlgItemText(hwndDlg, IDB_ACT_DO, GetMsgString(kRunBatchText));
-  WinSetDlgItemText(hwndDlg, IDE_ACT_PATH, "");
-  WinSetDlgItemText(hwndDlg, IDE_ACT_PREVIEW, BatchFileName());
+  // What runs now: the batch file, quoted as it goes to the command window.
+  WinSetDlgItemText(hwndDlg, IDE_ACT_PATH, BatchFileName());
+  WinSetDlgItemText(hwndDlg, IDE_ACT_PREVIEW, CmdQuote(BatchFileName()).c_str());
   for (ULONG id : {IDB_ACT_ALL, IDB_ACT_SKIP, IDB_ACT_BROWSE, IDE_ACT_PATTERN})
     WinEnableWindow(Item(hwndDlg, id), FALSE);
   WinEnableWindow(Item(hwndDlg, IDB_ACT_DO), TRUE);
@@ -162,10 +164,12 @@ void EndExecuteMode() {
   state = kNoBatch;
 }
 
-void AddFileToTemplate(HWND hwndDlg) {
+void AddFileToTemplate(HWND hwndDlg, PCSZ pszPath) {
   if (!BrowseForCommandFile || state == kReady) return;
+  std::string folder(pszPath, static_cast<size_t>(GetFilename(pszPath) - pszPath));
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();  // a root keeps its backslash
   CHAR picked[kPickedSize] = "";
-  if (BrowseForCommandFile("", picked) && picked[0]) {
+  if (BrowseForCommandFile(folder.c_str(), picked) && picked[0]) {
     CHAR pattern[kTemplateSize] = "";
     WinQueryDlgItemText(hwndDlg, IDE_ACT_PATTERN, sizeof pattern, pattern);
     // The name arrives as it is: each "%" in it is doubled, so that it is

@@ -41,5 +41,6 @@ ExecuteStep ExecuteCurrentRow(HWND hwndDlg, PCSZ pszPath, PCSZ pszExtracted);
 BOOL ExecuteWalkEnded(HWND hwndDlg);
 // The dialog ends: a batch file still being written is given up.
 void EndExecuteMode();
-// Button 518: a picked file's name is appended to the template.
-void AddFileToTemplate(HWND hwndDlg);
+// Button 518: a picked file's name is appended to the template. The picker
+// opens in the current row's folder.
+void AddFileToTemplate(HWND hwndDlg, PCSZ pszPath);

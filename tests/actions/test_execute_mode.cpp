@@ -3,7 +3,8 @@
 // row's command, a batch file of one CR LF line per row that runs once in
 // the dialog the main menu opens without blocking the program, and the rows
 // a command must not be built for (a path with a double quote, a command
-// longer than its limit) refused with a message and never run.
+// longer than its limit) refused with a message and never run; a file
+// picked for the template arrives exactly.
 #include <os2layer.h>
 
 #include <algorithm>
@@ -17,11 +18,13 @@
 #include "actions/action_dialog.h"
 #include "actions/actions.h"
 #include "actions/batch_file.h"
+#include "actions/execute_mode.h"
 #include "lang/lang_ids.h"
 #include "lang/layout/action_ids.h"
 #include "lang/layout/search_ids.h"
 #include "mainwin/delvix_fixture.h"
 #include "mainwin/mainwin.h"
+#include "mainwin/program_script.h"
 #include "mainwin/search_run.h"
 #include "results/results.h"
 #include "search/search_state.h"
@@ -40,6 +43,7 @@ PFNWP clientProc = nullptr;
 // What the "user" does in the open dialog, once per tick until it says done.
 std::function<bool(HWND)> onDialog;
 std::string root;
+std::string pickerStart;  // where the file picker was asked to open
 
 void Result(const std::string& what, bool ok, const std::string& detail = "") {
   results.push_back(ok ? what : what + " FAILED: " + detail);
@@ -90,29 +94,15 @@ std::vector<std::string> Sessions() {
   return lines;
 }
 
-bool Pump(const std::function<bool()>& pred, ULONG limitMs = 10000) {
-  ULONG start = WinGetCurrentTime(hab);
-  QMSG q;
-  while (!pred()) {
-    if (WinGetCurrentTime(hab) - start > limitMs) return false;
-    if (!WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
-      DosSleep(1);
-      continue;
-    }
-    WinDispatchMsg(hab, &q);
-  }
-  return true;
-}
-
 LONG RowCount() {
   return LONGFROMMR(WinSendMsg(BankList(hwndDlg, Bank, kBankVisible), LM_QUERYITEMCOUNT, 0, 0));
 }
 
 bool Search(const char* pattern, LONG rows) {
-  Pump([] { return ClearDone == 1; }, 3000);
+  ScriptPump([] { return ClearDone == 1; }, 3000);
   WinSetDlgItemText(hwndDlg, IDC_FILENAME, pattern);
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_SEARCH), 0);
-  return Pump([rows] { return !SearchIsRunning(hwndDlg) && RowCount() == rows; }, 5000);
+  return ScriptPump([rows] { return !SearchIsRunning(hwndDlg) && RowCount() == rows; }, 5000);
 }
 
 // Selects every row, or only the row of that path.
@@ -128,8 +118,8 @@ void Select(PCSZ onlyPath = nullptr) {
 }
 
 void WaitForDialog() {
-  Pump([] { return ActionDialogWindow() != 0; }, 3000);
-  Pump([] { return ActionDialogWindow() == 0; }, 10000);
+  ScriptPump([] { return ActionDialogWindow() != 0; }, 3000);
+  ScriptPump([] { return ActionDialogWindow() == 0; }, 10000);
 }
 
 void Press(HWND dialog, USHORT id) { WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(id), 0); }
@@ -137,12 +127,6 @@ void Press(HWND dialog, USHORT id) { WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(
 void Tick(HWND dialog, USHORT id) {
   (void)WinCheckButton(dialog, id, 1);
   WinPostMsg(dialog, WM_CONTROL, MPFROM2SHORT(id, BN_CLICKED), 0);
-}
-
-std::string ItemText(HWND dialog, ULONG id) {
-  CHAR text[300] = "";
-  WinQueryDlgItemText(dialog, id, sizeof text, text);
-  return text;
 }
 
 void Script() {
@@ -161,7 +145,7 @@ void Script() {
   };
   WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDM_R_EXECUTE), 0);
   WaitForDialog();
-  Pump([] { return Sessions().size() >= 3; }, 5000);
+  ScriptPump([] { return Sessions().size() >= 3; }, 5000);
   std::vector<std::string> sessions = Sessions();
   std::sort(sessions.begin(), sessions.end());
   Result("one command window per row, each with its command",
@@ -172,24 +156,43 @@ void Script() {
              boxes[0].find("q\"x.txt") != std::string::npos,
          boxes.empty() ? "no box" : boxes[0]);
 
-  // A command longer than 261 characters is refused for its row, not cut.
+  // The file picker appends its file with each "%" doubled, so that the
+  // name arrives as it is; a command longer than 261 characters is refused
+  // for its row, not cut.
   boxes.clear();
   Select("C:\\EX\\e1.txt");
+  BrowseForCommandFile = [](PCSZ initialPath, PSZ result) -> ULONG {
+    pickerStart = initialPath;
+    std::strcpy(result, "C:\\100%\\x.exe");
+    return 1;
+  };
+  static std::string picked, pickedPreview;
   static std::string longTemplate = "echo " + std::string(250, 'a') + " %Q";
   static bool refusedStays = false;
   onDialog = [](HWND dialog) {
-    WinSetDlgItemText(dialog, IDE_ACT_PATTERN, longTemplate.c_str());
-    Press(dialog, IDB_ACT_DO);
+    WinSetDlgItemText(dialog, IDE_ACT_PATTERN, "run ");
+    Press(dialog, IDB_ACT_BROWSE);
     onDialog = [](HWND d) {
-      refusedStays = !boxes.empty();
-      Press(d, DID_CANCEL);
-      return true;
+      picked = DlgItemText(d, IDE_ACT_PATTERN);
+      pickedPreview = DlgItemText(d, IDE_ACT_PREVIEW);
+      WinSetDlgItemText(d, IDE_ACT_PATTERN, longTemplate.c_str());
+      Press(d, IDB_ACT_DO);
+      onDialog = [](HWND d2) {
+        refusedStays = !boxes.empty();
+        Press(d2, DID_CANCEL);
+        return true;
+      };
+      return false;
     };
     return false;
   };
   WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDM_R_EXECUTE), 0);
   WaitForDialog();
   DosSleep(100);
+  Result("the picked file is appended exactly, the picker opened in the row's folder",
+         picked == "run C:\\100%%\\x.exe" && pickedPreview == "run C:\\100%\\x.exe" &&
+             pickerStart == "C:\\EX",
+         picked + " / " + pickedPreview + " / " + pickerStart);
   Result("a command too long is refused and not run",
          refusedStays && boxes.size() == 1 && boxes[0].find(GetMsgString(3627)) == 0 &&
              Sessions().size() == 3,
@@ -207,8 +210,8 @@ void Script() {
     Tick(dialog, IDC_EXE_BATCH);
     Press(dialog, IDB_ACT_DO);
     onDialog = [](HWND d) {
-      if (ItemText(d, IDB_ACT_DO) != GetMsgString(1134)) return false;
-      runLabel = ItemText(d, IDB_ACT_DO);
+      if (DlgItemText(d, IDB_ACT_DO) != GetMsgString(1134)) return false;
+      runLabel = DlgItemText(d, IDB_ACT_DO);
       batchBytes = ReadOs2(BatchFileName());
       Press(d, IDB_ACT_DO);
       return true;
@@ -217,7 +220,7 @@ void Script() {
   };
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXECUTE), 0);
   WaitForDialog();
-  Pump([] { return Sessions().size() >= 4; }, 5000);
+  ScriptPump([] { return Sessions().size() >= 4; }, 5000);
   DosSleep(200);  // a second run would show by now
   Result("the main menu's dialog leaves the program usable", modeless);
   std::vector<std::string> lines;
@@ -305,7 +308,7 @@ TEST_F(ExecuteModeTest, RunsTheTemplateForEachRow) {
   char* argv[] = {program, nullptr};
   ASSERT_EQ(DelvixMain(1, argv), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
-  EXPECT_EQ(results.size(), 7u);
+  EXPECT_EQ(results.size(), 8u);
 }
 
 }  // namespace
