@@ -33,7 +33,7 @@ std::vector<ULONG> ProgramIds() {
       {1119, 1121}, {1123, 1126}, {1128, 1128}, {1130, 1130}, {1133, 1148}, {1176, 1176},
       {1190, 1190}, {1203, 1203}, {1205, 1209}, {1217, 1218}, {1225, 1231}, {1235, 1244},
       {2001, 2031}, {2040, 2043}, {2050, 2063}, {2070, 2074}, {2080, 2081}, {2290, 2353},
-      {2355, 2356},
+      {2355, 2356}, {3626, 3628},
   };
   std::vector<ULONG> ids;
   for (auto [a, b] : ranges)
@@ -98,7 +98,7 @@ class LanguageModules : public LayerFixture {
 
 TEST_F(LanguageModules, EveryTextFitsItsBufferAndKeepsThePlaceholders) {
   std::vector<ULONG> ids = ProgramIds();
-  ASSERT_EQ(ids.size(), 277u);
+  ASSERT_EQ(ids.size(), 280u);
   for (const std::string& code : Codes()) {
     HMODULE hmod = 0;
     ASSERT_EQ(DosLoadModule(nullptr, 0, ("Dvxfnd" + code).c_str(), &hmod), NO_ERROR) << code;
