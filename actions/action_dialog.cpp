@@ -166,8 +166,8 @@ void RecomputePreview() {
   WinEnableWindow(Item(IDB_ACT_ALL), fits);
 }
 
-// A modal dialog returns from WinDlgBox; the modeless one is destroyed by a
-// message to itself, once the call that ended it has returned.
+// A modal dialog's WinProcessDlg returns; the modeless one is destroyed by
+// a message to itself, once the call that ended it has returned.
 void EndDialog(ULONG result) {
   if (W.mode == 'X') EndExecuteMode();
   WinDismissDlg(W.hwnd, result);
@@ -693,7 +693,7 @@ namespace {
 // request brings it to the front instead.
 bool DialogAlreadyUp() {
   if (!W.hwnd) return false;
-  WinSetWindowPos(W.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE | SWP_SHOW);
+  WinSetWindowPos(W.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
   return true;
 }
 
