@@ -142,8 +142,13 @@ ULONG WinProcessDlg(HWND hwndDlg) {
   if (!w || !w->isDialog || w->thread != &CurrentThread()) return DID_ERROR;
   HAB hab = HabOf(CurrentThread());
   {
+    // A dialog dismissed before its loop (in WM_INITDLG, say) never shows;
+    // the flag is cleared so that the same window can be processed again.
     std::lock_guard lock(RegistryLock());
-    w->dismissed = false;
+    if (w->dismissed) {
+      w->dismissed = false;
+      return w->dlgResult;
+    }
   }
   Backend* b = CurrentBackend();
   if (b && w->native) b->SetModal(*w, true);
@@ -168,6 +173,7 @@ ULONG WinProcessDlg(HWND hwndDlg) {
   }
   if (b && w->native && FindWindow(hwndDlg)) b->SetModal(*w, false);
   std::lock_guard lock(RegistryLock());
+  w->dismissed = false;
   return w->dlgResult;
 }
 

@@ -115,6 +115,28 @@ TEST_F(PmTest, InitDialogThenPostedMessageThenResult) {
   EXPECT_TRUE(WinDestroyWindow(dlg));
 }
 
+MRESULT DismissOnInitDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_INITDLG) {
+    WinDismissDlg(hwnd, 42);
+    return MRFROMLONG(FALSE);
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+// A dialog that finds nothing to do ends in WM_INITDLG: the modal loop must
+// not start, show it or wait for input; a second run of the same window
+// then waits as usual.
+TEST_F(PmTest, DismissalDuringInitEndsTheModalLoopAtOnce) {
+  HWND dlg =
+      pm::CreateDialogFromTemplate(HWND_DESKTOP, 0, DismissOnInitDlgProc, SmallDialog(), nullptr);
+  ASSERT_NE(dlg, 0u);
+  EXPECT_EQ(WinProcessDlg(dlg), 42u);
+  EXPECT_FALSE(WinIsWindowVisible(dlg));
+  WinPostMsg(dlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, 0));
+  EXPECT_EQ(WinProcessDlg(dlg), static_cast<ULONG>(DID_CANCEL));
+  EXPECT_TRUE(WinDestroyWindow(dlg));
+}
+
 TEST_F(PmTest, KeysAndCloseEndTheDialogWithTheirCommand) {
   struct Case {
     const char* name;
