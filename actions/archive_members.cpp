@@ -73,21 +73,11 @@ APIRET RunZip(PCSZ option, const std::string& archive, const std::string& member
 void (*ArchiveReport)(HWND hwndDialog, PCSZ pszText, BOOL fWarning) = PostAndWait;
 
 ULONG SplitZipPath(PSZ pszPath, PSZ pszMember) {
-  static constexpr char kNeedle[] = ".zip\\";
-  const size_t n = std::strlen(pszPath);
-  for (size_t i = 0; i + 5 <= n; ++i) {
-    bool match = true;
-    for (size_t k = 0; k < 5 && match; ++k) {
-      char c = pszPath[i + k];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      match = c == kNeedle[k];
-    }
-    if (!match) continue;
-    std::snprintf(pszMember, CCHMAXPATH, "%s", pszPath + i + 5);
-    pszPath[i + 4] = '\0';
-    return 1;
-  }
-  return 0;
+  LONG at = FindZipSeparator(pszPath);
+  if (at < 0) return 0;
+  std::snprintf(pszMember, CCHMAXPATH, "%s", pszPath + at + 5);
+  pszPath[at + 4] = '\0';
+  return 1;
 }
 
 void GetZipNamePathName(PSZ pszPath, PSZ pszDir) {
