@@ -161,7 +161,7 @@ ULONG DeleteFromArchieve(PSZ pszRowPath, PCSZ) {
   CHAR text[sizeof first + kMsgStringSize + CCHMAXPATH + 8];
   std::snprintf(text, sizeof text, "%s%s   %s", first, GetMsgString(kMsgInArchive),
                 archive.c_str());
-  ActionMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, kProgramTitle, 0, MB_OK | MB_INFORMATION);
+  ActionMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, kProgramTitle, 0, MB_OK | MB_ERROR);
   return 0;
 }
 

@@ -40,7 +40,7 @@ std::mutex& WriteBackLock() {
 }
 
 void Box(PCSZ text) {
-  ActionMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, kProgramTitle, 0, MB_OK | MB_INFORMATION);
+  ActionMessageBox(HWND_DESKTOP, HWND_DESKTOP, text, kProgramTitle, 0, MB_OK | MB_ERROR);
 }
 
 void BoxWithCode(ULONG textId, ULONG code) {

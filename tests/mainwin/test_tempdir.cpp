@@ -81,10 +81,14 @@ TEST_F(TempDirTest, TidyupMovesAMarkedArchiveBackAndEmptiesTheDirectory) {
   MakeFile(tmp_ + "TmpBBBB/a.txt", "extracted member");
   MakeFile(tmp_ + "TmpBBBB/$ZIPNAME", "C:\\DATA\\a.zip");
   MakeFile("c/DELVIX/DvxfndTmp/I1/other.txt", "another program's");
+  // Ended after the marker was written but before the archive left home.
+  MakeFile("c/DATA/e.zip", "PK still home");
+  MakeFile(tmp_ + "TmpEEEE/$ZIPNAME", "C:\\DATA\\e.zip");
 
   Tidyup();
 
   EXPECT_EQ(ReadFile("c/DATA/a.zip"), "PK archive");
+  EXPECT_EQ(ReadFile("c/DATA/e.zip"), "PK still home");
   EXPECT_EQ(events, std::vector<std::string>{"back C:\\DATA\\a.zip"});
   EXPECT_TRUE(Exists(tmp_));
   EXPECT_TRUE(Entries(tmp_).empty()) << Tree();
