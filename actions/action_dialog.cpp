@@ -12,6 +12,7 @@
 
 #include "actions/action_texts.h"
 #include "actions/actions.h"
+#include "actions/archive_members.h"
 #include "actions/copy_engine.h"
 #include "actions/execute_mode.h"
 #include "actions/rename_masks.h"
@@ -199,7 +200,7 @@ bool LoadRow() {
     }
     if (GetRecordPathInfo(W.path, W.extracted, W.displayIndex) != 0) continue;
     W.member = W.extracted[0] != '\0';
-    if (W.member && W.mode != 'C' && W.mode != 'X') {
+    if (W.member && !ArchiveMemberMode(W.mode)) {
       BoxWithPath(kMsgMemberNotHere, W.path);
       continue;
     }
@@ -340,10 +341,14 @@ void ActOnRow(bool doAll) {
             WinPostMsg(W.hwnd, WM_COMMAND, MPFROMSHORT(kCmdDoAll), 0);
           return;
         }
-        rc = MoveFileReplacing(W.path, W.target, doAll, W.hwnd);
+        rc = W.member ? MoveArchieveFileReplacing(W.path, W.extracted, W.target, W.hwnd)
+                      : MoveFileReplacing(W.path, W.target, doAll, W.hwnd);
       } else {
-        rc = MoveFile(W.path, W.target, 0, doAll, W.hwnd);
+        rc = W.member ? MoveArchieveFile(W.path, W.extracted, W.target, lfsupport, W.hwnd)
+                      : MoveFile(W.path, W.target, 0, doAll, W.hwnd);
       }
+      if (W.member && rc == NO_ERROR && doAll)
+        WinPostMsg(W.hwnd, WM_COMMAND, MPFROMSHORT(kCmdDoAll), 0);
       if (rc == NO_ERROR) RemoveCurrentRow();
       Advance();
       return;
@@ -361,7 +366,10 @@ void ActOnRow(bool doAll) {
     }
     case 'D':
     case 'd':
-      if (DeleteFile(W.path, W.mode == 'd') == NO_ERROR) RemoveCurrentRow();
+      // A member goes only when zip says it went.
+      if (W.member ? DeleteFromArchieve(W.path, W.extracted) != 0
+                   : DeleteFile(W.path, W.mode == 'd') == NO_ERROR)
+        RemoveCurrentRow();
       ++W.current;
       if (LoadRow() && doAll) WinPostMsg(W.hwnd, WM_COMMAND, MPFROMSHORT(kCmdDoAll), 0);
       return;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "actions/action_dialog.h"
+#include "actions/edit.h"
 #include "drives/drivebuttons.h"
 #include "drives/drives.h"
 #include "drives/mediawatch.h"
@@ -374,6 +375,9 @@ MRESULT ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
                          MB_OK | MB_WARNING);
         break;
       case WM_CLOSE: {
+        // An editor with an archive member open: its changes are written
+        // back only while the program runs, so the user decides first.
+        if (!MayEndWithOpenEdits(hwnd)) return 0;
         if (hwndDlg) WinSendMsg(hwndDlg, WM_CLOSE, 0, 0);
         // A notice that stays up while the program ends.
         HWND notice =

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "actions/action_dialog.h"
+#include "actions/edit.h"
 #include "actions/folder_views.h"
 #include "actions/launch.h"
 #include "drives/drivebuttons.h"
@@ -117,10 +118,10 @@ void MeasureFont(HWND hwnd) {
   WinReleasePS(hps);
 }
 
-// Opening (80) goes to the launcher; editing (81) is not offered yet: its
-// menu item stays disabled and the command does nothing.
+// Opening (80) goes to the launcher, editing (81) to the editor.
 void OpenOrEditSelected(HWND hwnd, USHORT command, bool running) {
   if (command == CMD_OPENRESULT) OpenSelectedRows(hwnd, running);
+  if (command == CMD_EDITRESULT) EditSelectedRows(hwnd, running);
 }
 
 // Open and edit of a result: while a search runs, its threads are held for
@@ -190,8 +191,6 @@ void InitDialog(HWND hwnd) {
     *popups[i] = WinLoadMenu(HWND_OBJECT, langhmod, kPopupMenus[i]);
   if (hwndNamePopup) (void)WinCheckMenuItem(hwndNamePopup, 70, subdirflg);
   SetConditionalCascade(hwndResultPopup, kMenuFolder, kMenuFolderIcon);
-  // Editing (81) is not offered yet.
-  if (hwndResultPopup) WinEnableMenuItem(hwndResultPopup, CMD_EDITRESULT, FALSE);
   WinShowWindow(hwnd, TRUE);
   WinPostMsg(hwnd, UM_INIT, 0, 0);
   const bool classic = classicflg != 0;  // the panel marks the other layout as pending

@@ -182,6 +182,12 @@ APIRET DoMoveBack(PCSZ pszDir) {
   }
   const char* slash = std::strrchr(home, '\\');
   const std::string source = std::string(pszDir) + "\\" + (slash ? slash + 1 : home);
+  // The marker is written before the archive leaves home: without the
+  // archive beside it, the archive never left and the marker just goes.
+  if (!Exists(source.c_str(), kAllEntries) && Exists(home, kAllEntries)) {
+    DosForceDelete(marker.c_str());
+    return NO_ERROR;
+  }
   APIRET rc = MoveFile(source.c_str(), home, 0, 0, 0);
   if (rc != NO_ERROR) {
     TempDirReports.moveBackFailed(source.c_str(), rc);

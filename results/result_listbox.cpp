@@ -30,7 +30,7 @@ struct MenuCommand {
   bool built;
 };
 constexpr MenuCommand kResultCommands[] = {
-    {80, true}, {81, false}, {82, true}, {83, true}, {84, true}, {85, true}, {86, true},
+    {80, true}, {81, true},  {82, true}, {83, true}, {84, true}, {85, true}, {86, true},
     {87, true}, {88, true},  {89, true}, {90, true}, {91, true}, {92, true}, {93, true},
 };
 

@@ -63,7 +63,8 @@ void DecideRepaint(HWND visible, LONG p, LONG n, LONG top, LONG rows, BOOL ascen
   if (repaint) WinInvalidateRect(visible, nullptr, FALSE);
 }
 
-// ".zip\" anywhere in the path, without regard to case; -1 when absent.
+}  // namespace
+
 LONG FindZipSeparator(PCSZ path) {
   static constexpr char kNeedle[] = ".zip\\";
   size_t n = std::strlen(path);
@@ -78,8 +79,6 @@ LONG FindZipSeparator(PCSZ path) {
   }
   return -1;
 }
-
-}  // namespace
 
 LONG ListItemCount(HWND list) { return SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0)); }
 

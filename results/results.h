@@ -104,6 +104,8 @@ int SplitRowFields(PSZ text, PSZ fields[7]);
 
 LONG GetRecordPathInfo(PSZ pathOut, PSZ extractedOut, LONG displayIndex);
 LONG GetArchiveFile(PCSZ rowPath, PSZ extractedOut);
+// Where ".zip\" stands in the path, without regard to case; -1 when absent.
+LONG FindZipSeparator(PCSZ path);
 USHORT DeleteResultItem(LONG displayIndex);
 // Thread procedure: empties the hidden bank, then sends UM_CLEARDONE.
 void ClearResultWindows(void* hwndDialog);

@@ -4,7 +4,8 @@
 // that arrives while the dialog is up is not acted on; copy to another
 // drive with "all"; opening rows with the launcher, by command and by double
 // click, their folder in the file manager and a command window there;
-// rename with a wildcard pattern; delete to the trash.
+// rename with a wildcard pattern; delete to the trash; delete and move of
+// archive members with odd names.
 #include <os2layer.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 
 #include "actions/action_dialog.h"
 #include "actions/actions.h"
+#include "host_spawn.h"
 #include "lang/lang_ids.h"
 #include "lang/layout/action_ids.h"
 #include "lang/layout/search_ids.h"
@@ -53,6 +55,19 @@ std::string ReadText(const std::string& rel) {
     std::fclose(f);
   }
   return text;
+}
+
+// The member names of a host archive, sorted, each followed by a blank.
+std::string ZipMembers(const std::string& rel) {
+  hostspawn::Captured run;
+  hostspawn::RunCaptured({"/usr/bin/unzip", "-Z1", root + "/" + rel}, {}, run);
+  std::vector<std::string> names;
+  for (size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
+    names.push_back(run.out.substr(at, end - at));
+  std::sort(names.begin(), names.end());
+  std::string all;
+  for (const auto& n : names) all += n + " ";
+  return all;
 }
 
 void Result(const std::string& what, bool ok, const std::string& detail = "") {
@@ -241,6 +256,39 @@ void Script() {
   for (const auto& e : fs::directory_iterator(root + "/xdg/Trash/info"))
     trashed = trashed || e.path().extension() == ".trashinfo";
   Result("one row deleted to the trash", trashed && RowCount() == 1, std::to_string(RowCount()));
+
+  // Archive members: deleted from their archive and moved out of it, zip
+  // taking the exact names; a row goes only when zip says it went.
+  boxes.clear();
+  (void)WinCheckButton(hwndDlg, IDC_ARCHIVES, 1);
+  WinSendMsg(hwndDlg, WM_CONTROL, MPFROM2SHORT(IDC_ARCHIVES, BN_CLICKED), 0);
+  found = Search("C:\\ZIP\\*.txt", 4);
+  auto selectOnly = [](const std::string& path) {
+    HWND rows = BankList(hwndDlg, Bank, kBankVisible);
+    WinSendMsg(rows, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
+    std::vector<std::string> all = Paths();
+    auto at = std::find(all.begin(), all.end(), path);
+    if (at != all.end())
+      WinSendMsg(rows, LM_SELECTITEM, MPFROMSHORT(at - all.begin()), MPFROMSHORT(TRUE));
+    return at != all.end();
+  };
+  bool selected = found && selectOnly("C:\\ZIP\\odd.zip\\-rf.txt");
+  onDialog = [](HWND dialog) { Press(dialog, IDB_ACT_DO); };
+  RunResultCommand(hwndDlg, IDM_R_DELETE, 1);
+  Result("a member named -rf.txt deleted from its archive alone",
+         selected && ZipMembers("c/ZIP/odd.zip") == "a\".txt mv.txt rf.txt " && RowCount() == 3,
+         ZipMembers("c/ZIP/odd.zip") + (boxes.empty() ? "" : boxes[0]));
+  selected = selectOnly("C:\\ZIP\\odd.zip\\mv.txt");
+  onDialog = [](HWND dialog) {
+    WinSetDlgItemText(dialog, IDE_ACT_DEST, "D:\\OUT");
+    Press(dialog, IDB_ACT_DO);
+  };
+  WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_MOVE), 0);
+  WaitForDialog();
+  Result("a member moved out of its archive",
+         selected && ReadText("d/OUT/mv.txt") == "moved" &&
+             ZipMembers("c/ZIP/odd.zip") == "a\".txt rf.txt " && RowCount() == 2,
+         ZipMembers("c/ZIP/odd.zip") + (boxes.empty() ? "" : boxes[0]));
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
 }
 
@@ -304,6 +352,18 @@ class ActionDialogTest : public DelvixFixture {
     MakeFile("c/CP/c1.txt", "one");
     MakeFile("c/CP/c2.txt", "two");
     MakeFile("c/CP/c3.txt", "three");
+    MakeFile("src/-rf.txt", "r");
+    MakeFile("src/rf.txt", "f");
+    MakeFile("src/mv.txt", "moved");
+    MakeFile("src/a\".txt", "q");
+    MakeDir("c/ZIP");
+    hostspawn::Options o;
+    o.cwd = Host("src");
+    hostspawn::Captured zipped;
+    ASSERT_TRUE(hostspawn::RunCaptured(
+        {"/usr/bin/zip", "-q", Host("c/ZIP/odd.zip"), "./-rf.txt", "rf.txt", "mv.txt", "a\".txt"},
+        o, zipped));
+    ASSERT_EQ(zipped.code, 0) << zipped.err;
     results.clear();
     boxes.clear();
     ::root = Host("");
@@ -327,7 +387,7 @@ TEST_F(ActionDialogTest, WalksTheChosenRows) {
   char* argv[] = {program, nullptr};
   ASSERT_EQ(DelvixMain(1, argv), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
-  EXPECT_EQ(results.size(), 15u);
+  EXPECT_EQ(results.size(), 17u);
 }
 
 }  // namespace

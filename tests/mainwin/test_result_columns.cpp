@@ -205,8 +205,8 @@ void Script() {
   Result("path column scroll", scrolled == 2 && back == 1 && PathScroll == 0);
 
   // The second button on a row selects it alone and opens the result menu;
-  // commands not built are disabled; copying the path and the actions on
-  // the rows and opening are not.
+  // commands not built are disabled; copying the path, the actions on the
+  // rows, opening and editing are not.
   Select({0, 2});
   RECTL r{};
   WinQueryWindowRect(List(), &r);
@@ -215,7 +215,7 @@ void Script() {
   Result(
       "result menu on a row",
       Selected() == std::vector<LONG>{1} && WinIsMenuItemEnabled(hwndResultPopup, 93) &&
-          WinIsMenuItemEnabled(hwndResultPopup, 80) && !WinIsMenuItemEnabled(hwndResultPopup, 81) &&
+          WinIsMenuItemEnabled(hwndResultPopup, 80) && WinIsMenuItemEnabled(hwndResultPopup, 81) &&
           WinIsMenuItemEnabled(hwndResultPopup, 87) && WinIsMenuItemEnabled(hwndResultPopup, 83) &&
           WinIsMenuItemEnabled(hwndResultPopup, 84) && WinIsMenuItemEnabled(hwndResultPopup, 85) &&
           WinIsMenuItemEnabled(hwndResultPopup, 86));

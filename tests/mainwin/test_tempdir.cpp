@@ -2,16 +2,22 @@
 // emptied by Tidyup, which first gives back an archive that an interrupted
 // edit left in it and never deletes outside the directory; directories of
 // programs that no longer run are recovered, a live one is left alone.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "actions/actions.h"
+#include "actions/archive_members.h"
+#include "actions/edit.h"
 #include "delvix_fixture.h"
 #include "mainwin/tempdir.h"
 #include "mainwin/tempdir_reports.h"
@@ -20,6 +26,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+extern "C" char** environ;
 
 std::vector<std::string> events;
 
@@ -73,10 +81,14 @@ TEST_F(TempDirTest, TidyupMovesAMarkedArchiveBackAndEmptiesTheDirectory) {
   MakeFile(tmp_ + "TmpBBBB/a.txt", "extracted member");
   MakeFile(tmp_ + "TmpBBBB/$ZIPNAME", "C:\\DATA\\a.zip");
   MakeFile("c/DELVIX/DvxfndTmp/I1/other.txt", "another program's");
+  // Ended after the marker was written but before the archive left home.
+  MakeFile("c/DATA/e.zip", "PK still home");
+  MakeFile(tmp_ + "TmpEEEE/$ZIPNAME", "C:\\DATA\\e.zip");
 
   Tidyup();
 
   EXPECT_EQ(ReadFile("c/DATA/a.zip"), "PK archive");
+  EXPECT_EQ(ReadFile("c/DATA/e.zip"), "PK still home");
   EXPECT_EQ(events, std::vector<std::string>{"back C:\\DATA\\a.zip"});
   EXPECT_TRUE(Exists(tmp_));
   EXPECT_TRUE(Entries(tmp_).empty()) << Tree();
@@ -124,11 +136,53 @@ TEST_F(TempDirTest, AnArchiveThatCannotGoBackStaysWithItsDirectory) {
   EXPECT_EQ(ReadFile(tmp_ + "TmpCCCC/b.zip"), "PK");
 }
 
+// Run by the test below as a program of its own, which it kills while the
+// zip program is writing an archive back.
+TEST_F(TempDirTest, DISABLED_KilledWhileWritingBack) {
+  const char* parentRoot = std::getenv("DELVIX_KILLED_EDIT_ROOT");
+  if (!parentRoot) GTEST_SKIP();
+  UseSystem(std::string("C=") + parentRoot + "/c,boot;F={dist}");
+  ClaimTempDir();
+  EditRequest r{};
+  r.dialog = 0;
+  std::snprintf(r.archiveDir, sizeof r.archiveDir, "C:\\DATA\\");
+  std::snprintf(r.archiveName, sizeof r.archiveName, "k.zip");
+  std::snprintf(r.memberPath, sizeof r.memberPath, "k.txt");
+  std::snprintf(r.extractionDir, sizeof r.extractionDir, "%s\\TmpKKKK\\", InstanceTempDir());
+  std::string dir(r.extractionDir, std::strlen(r.extractionDir) - 1);
+  ASSERT_EQ(DosCreateDir(dir.c_str(), nullptr), NO_ERROR);
+  std::snprintf(szZipPath, sizeof szZipPath, "C:\\TOOLS\\HANG.EXE");
+  ArchiveReport = [](HWND, PCSZ, BOOL) {};
+  WriteBackMember(r);
+}
+
 // At start-up the directory of a program that was killed (its lock held by
 // nobody) gives its archive home and goes; a live program's directory (its
 // lock held) and other names beside them are not touched.
 TEST_F(TempDirTest, StaleDirectoriesAreRecoveredAndLiveOnesLeftAlone) {
   MakeDir("c/DATA");
+  // A program really killed (SIGKILL) while its archive was away from home.
+  MakeFile("c/DATA/k.zip", "PK killed write-back");
+  MakeFile("c/TOOLS/HANG.EXE", "#!/bin/sh\n: > '" + Host("ready") + "'\ni=0\nwhile [ ! -e '" +
+                                   Host("release") + "' ] && [ -e '" + Host("ready") +
+                                   "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n");
+  fs::permissions(Host("c/TOOLS/HANG.EXE"), fs::perms::owner_all);
+  setenv("DELVIX_KILLED_EDIT_ROOT", Host("").c_str(), 1);
+  char exe[] = "/proc/self/exe",
+       filter[] = "--gtest_filter=TempDirTest.DISABLED_KilledWhileWritingBack",
+       disabled[] = "--gtest_also_run_disabled_tests";
+  char* args[] = {exe, filter, disabled, nullptr};
+  pid_t killed = 0;
+  ASSERT_EQ(posix_spawn(&killed, exe, nullptr, nullptr, args, environ), 0);
+  unsetenv("DELVIX_KILLED_EDIT_ROOT");
+  for (int i = 0; i < 1000 && !Exists("ready"); ++i) usleep(10000);
+  kill(killed, SIGKILL);
+  waitpid(killed, nullptr, 0);
+  MakeFile("release");
+  const std::string killedDir = "c/DELVIX/DvxfndTmp/I" + std::to_string(killed);
+  ASSERT_EQ(ReadFile(killedDir + "/TmpKKKK/k.zip"), "PK killed write-back") << Tree();
+  ASSERT_TRUE(Exists(killedDir + "/TmpKKKK/$ZIPNAME"));
+
   MakeFile("c/DELVIX/DvxfndTmp/I4000001/TmpDDDD/d.zip", "PK killed edit");
   MakeFile("c/DELVIX/DvxfndTmp/I4000001/TmpDDDD/$ZIPNAME", "C:\\DATA\\d.zip");
   MakeFile("c/DELVIX/DvxfndTmp/I4000001/TTmpEEEE", "listing");
@@ -146,7 +200,10 @@ TEST_F(TempDirTest, StaleDirectoriesAreRecoveredAndLiveOnesLeftAlone) {
   ClaimTempDir();
 
   EXPECT_EQ(ReadFile("c/DATA/d.zip"), "PK killed edit");
-  EXPECT_EQ(events, std::vector<std::string>{"back C:\\DATA\\d.zip"});
+  EXPECT_EQ(ReadFile("c/DATA/k.zip"), "PK killed write-back");
+  std::sort(events.begin(), events.end());
+  EXPECT_EQ(events, (std::vector<std::string>{"back C:\\DATA\\d.zip", "back C:\\DATA\\k.zip"}));
+  EXPECT_FALSE(Exists(killedDir));
   EXPECT_FALSE(Exists("c/DELVIX/DvxfndTmp/I4000001"));
   EXPECT_FALSE(Exists("c/DELVIX/DvxfndTmp/I4000001.LCK"));
   EXPECT_FALSE(Exists("c/DELVIX/DvxfndTmp/I4000002"));

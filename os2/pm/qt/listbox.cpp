@@ -80,6 +80,8 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
   }
   void SelectionChanged() override { Refresh(); }
 
+  // The viewport row coordinate of a pointer position from PointerAt.
+  int ViewportY(SHORT y) const { return height() - 1 - y - viewport()->y(); }
   // The row under a point of the viewport (origin top left), or -1.
   LONG RowAtViewportY(int y) {
     int h = RowHeight();
@@ -212,9 +214,7 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
     QPoint pos = e->position().toPoint();
     if ((pos - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
     dragAsked_ = true;
-    WinSendMsg(hwnd_, WM_BEGINDRAG,
-               MPFROM2SHORT(pressAt_.x(), viewport()->height() - 1 - pressAt_.y()),
-               MPFROMSHORT(TRUE));
+    WinSendMsg(hwnd_, WM_BEGINDRAG, PointerAt(pressAt_), MPFROMSHORT(TRUE));
   }
 
   void keyPressEvent(QKeyEvent* e) override {
@@ -257,9 +257,16 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
     if (msg == WM_BUTTON1DOWN) setFocus(Qt::MouseFocusReason);
     SendButton(msg, e->position().toPoint(), e->modifiers());
   }
+  // A viewport point as the window procedure sees the pointer: in the list
+  // window's coordinates, origin at its bottom left, below which lie the
+  // horizontal scroll bar and the frame (a program that counts rows from
+  // the window's top edge finds the row under the pointer).
+  MPARAM PointerAt(QPoint pos) const {
+    QPoint at = pos + viewport()->pos();
+    return MPFROM2SHORT(at.x(), height() - 1 - at.y());
+  }
   void SendButton(ULONG msg, QPoint pos, Qt::KeyboardModifiers mods) {  // viewport coordinates
-    WinSendMsg(hwnd_, msg, MPFROM2SHORT(pos.x(), viewport()->height() - 1 - pos.y()),
-               MPFROM2SHORT(0, KeyboardFlags(mods)));
+    WinSendMsg(hwnd_, msg, PointerAt(pos), MPFROM2SHORT(0, KeyboardFlags(mods)));
   }
 
   // The cursor row of a list that has the focus shows as a dotted frame,
@@ -379,7 +386,7 @@ MRESULT QtListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ListBoxWidget* lw = ListOf(hwnd);
       if (!lw) return MRFROMLONG(TRUE);
       auto st = pm::ListBoxOf(hwnd);
-      int y = lw->viewport()->height() - 1 - static_cast<SHORT>(SHORT2FROMMP(mp1));
+      int y = lw->ViewportY(static_cast<SHORT>(SHORT2FROMMP(mp1)));
       LONG row = lw->RowAtViewportY(y);
       USHORT fs = SHORT2FROMMP(mp2);
       if (row >= 0)

@@ -134,10 +134,42 @@ TEST_F(ListTest, DrawingOutsideAPaintRepaintsOnlyWhereItDrew) {
 
 std::vector<ULONG> subclassSaw;
 PFNWP listDefault = nullptr;
+SHORT secondButtonY = -1;
 
 MRESULT SpyListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) subclassSaw.push_back(msg);
+  if (msg == WM_BUTTON2DOWN) secondButtonY = static_cast<SHORT>(SHORT2FROMMP(mp1));
   return listDefault(hwnd, msg, mp1, mp2);
+}
+
+// The pointer's position is the list window's, scroll bar and frame
+// included, as a program that counts rows down from the window's top edge
+// expects; the first button still selects the row under the pointer.
+TEST_F(ListTest, PointerPositionsAreInTheListWindow) {
+  Dialog({Control(WC_LISTBOX, "", LS_HORZSCROLL, kList, 5, 5, 150, 101)});
+  HWND list = WinWindowFromID(dlg, kList);
+  for (const char* t : {"a", "b", "c", "d"}) WinInsertLboxItem(list, LIT_END, t);
+  listDefault = WinSubclassWindow(list, SpyListProc);
+  Area(list)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);  // as wide rows show it
+  QWidget* vp = Area(list)->viewport();
+  Pump();
+  int row = static_cast<int>(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMHEIGHT, 0, 0)));
+  ASSERT_GT(row, 0);
+  RECTL r{};
+  WinQueryWindowRect(list, &r);
+  for (int index : {0, 2}) {
+    QPointF p(10, index * row + row / 2);
+    QMouseEvent right(QEvent::MouseButtonPress, p, vp->mapToGlobal(p), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &right);
+    EXPECT_EQ((r.yTop - 1 - secondButtonY) / row, index);
+    QMouseEvent left(QEvent::MouseButtonPress, p, vp->mapToGlobal(p), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &left);
+    EXPECT_EQ(static_cast<SHORT>(
+                  SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0))),
+              index);
+  }
 }
 
 TEST_F(ListTest, MouseSelectsThroughTheWindowProcedure) {
