@@ -105,7 +105,14 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, LONGLONG cbFile, 
   if (mode & OPEN_FLAGS_WRITE_THROUGH) oflags |= O_DSYNC;
 
   ULONG action = FILE_EXISTED;
-  for (int attempt = 0;; ++attempt) {
+  // A plain read of an existing file needs no look before the open: the open
+  // itself answers "not found", and the fstat below tells a directory.
+  const bool readExisting = !create && ifExists == OPEN_ACTION_OPEN_IF_EXISTS && !f->CanWrite();
+  if (readExisting) {
+    f->fd = open(f->host.c_str(), oflags);
+    if (f->fd < 0) return Errno();
+  }
+  for (int attempt = 0; !readExisting; ++attempt) {
     struct stat st;
     bool exists = stat(f->host.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return Errno();
@@ -137,9 +144,12 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, LONGLONG cbFile, 
     break;
   }
 
-  fcntl(f->fd, F_SETFL, fcntl(f->fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   if (fstat(f->fd, &st) != 0) return Errno();
+  if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  // O_NONBLOCK means nothing to a regular file; anything else gets its
+  // blocking reads and writes back.
+  if (!S_ISREG(st.st_mode)) fcntl(f->fd, F_SETFL, fcntl(f->fd, F_GETFL) & ~O_NONBLOCK);
   f->dev = st.st_dev;
   f->ino = st.st_ino;
   f->mode = st.st_mode;
