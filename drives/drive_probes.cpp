@@ -13,7 +13,6 @@ constexpr HFILE kNoHandle = static_cast<HFILE>(-1);
 constexpr ULONG kDeviceParamsSize = 42;
 constexpr ULONG kDeviceAttrOffset = 34;
 constexpr ULONG kFsAttachBufferSize = 792;
-constexpr ULONG kFindBufferSize = 286;
 
 // Asks for the device parameters (a BIOS parameter block) and returns the
 // device-attribute word.
@@ -72,13 +71,13 @@ ULONG IsRemoveableDevice(ULONG iDrive) {
   return (attributes & DEVATTR_PARTITIONALREMOVABLE) ? 1 : 0;
 }
 
+// The volume query meets the same refusal as a directory search of the root
+// (an unreadable medium answers ERROR_NOT_DOS_DISK before anything else),
+// without listing the root: every start probes every drive this way.
 ULONG CheckOS2FS(CHAR chDrive) {
-  CHAR pattern[] = {chDrive, ':', '\\', '*', 0};
-  HDIR hdir = HDIR_CREATE;
-  alignas(FILEFINDBUF3) BYTE found[kFindBufferSize] = {};
-  ULONG count = 1;
-  APIRET rc = DosFindFirst(pattern, &hdir, FILE_DIRECTORY | FILE_SYSTEM | FILE_HIDDEN, found,
-                           sizeof found, &count, FIL_STANDARD);
-  if (rc == NO_ERROR) DosFindClose(hdir);
+  const CHAR letter = static_cast<CHAR>(chDrive >= 'a' && chDrive <= 'z' ? chDrive - 32 : chDrive);
+  if (letter < 'A' || letter > 'Z') return 1;
+  FSINFO info{};
+  APIRET rc = DosQueryFSInfo(static_cast<ULONG>(letter - 'A' + 1), FSIL_VOLSER, &info, sizeof info);
   return rc == ERROR_NOT_DOS_DISK ? 0 : 1;
 }

@@ -38,6 +38,7 @@ ULONG IsRemoveableDevice(ULONG iDrive);
 // Number of CD-ROM drives and the letter of the first, from the CD-ROM driver.
 ULONG GetCDROMDrives();
 CHAR FirstCDROMDrive();
-// 0 when a directory search on the drive fails with ERROR_NOT_DOS_DISK, else 1.
+// 0 when the drive refuses its medium with ERROR_NOT_DOS_DISK (as a directory
+// search of it would), else 1.
 ULONG CheckOS2FS(CHAR chDrive);
 CHAR GetBootDrive();

@@ -17,6 +17,13 @@ int Utf8Length(const UCHAR* s, size_t n, ULONG& cp);
 // Upper case of a code point (from 128 on through the platform's table).
 ULONG UpperCodePoint(ULONG cp);
 
+// Folds in[0, n) to upper case into out, which holds at least 2 * n bytes
+// (no upper-case form takes more than twice the bytes of its character).
+// Returns how many bytes of in were taken: all of them when final, else an
+// unfinished UTF-8 sequence at the end is left for the caller to complete.
+// outLen receives the bytes written.
+size_t FoldUpper(const UCHAR* in, size_t n, bool final, char* out, size_t& outLen);
+
 // One character of s (n > 0 bytes available): its folded value and, in len,
 // how many bytes it takes. An invalid byte folds to a value above every code
 // point, so it never equals a character.

@@ -1,15 +1,16 @@
 // The file is read in large blocks (64 KiB rather than 512 bytes: far fewer
-// calls for the same bytes). The last n-1 bytes of each block are kept
-// in front of the next one, so a text that straddles a block border is found,
-// and every start position is tried (a correct substring search, unlike a
-// scan that forgets a partial match after a mismatch). Without regard to case
-// both the sought text and the file's bytes are folded to upper case first;
-// a UTF-8 sequence cut by a block border waits for the rest of its bytes.
+// calls for the same bytes) into buffers each thread keeps from file to file.
+// The last n-1 bytes of each block stay in front of the next one, so a text
+// that straddles a block border is found, and every start position is tried
+// (a correct substring search, unlike a scan that forgets a partial match
+// after a mismatch). Without regard to case both the sought text and the
+// file's bytes are folded to upper case first, the bytes into a second
+// buffer; a UTF-8 sequence cut by a block border waits for the rest of its
+// bytes in front of the next block.
 #include "search/textsearch.h"
 
-#include <cstdint>
 #include <cstring>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "search/casefold.h"
@@ -18,87 +19,27 @@
 
 namespace {
 
-constexpr ULONG kBlockSize = 64 * 1024;
+constexpr size_t kBlockSize = 64 * 1024;
+// Room in front of a block: the kept end of the one before (less than a
+// folded text, at most twice SearchText's bytes) or the unfinished sequence.
+constexpr size_t kFrontRoom = 2 * sizeof SearchText;
 
-// Writes the UTF-8 form of cp at o; returns the byte after it.
-char* PutUtf8(char* o, ULONG cp) {
-  if (cp < 0x80) {
-    *o++ = static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *o++ = static_cast<char>(0xC0 | (cp >> 6));
-    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *o++ = static_cast<char>(0xE0 | (cp >> 12));
-    *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *o++ = static_cast<char>(0xF0 | (cp >> 18));
-    *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return o;
+struct ScanBuffers {
+  // new[] leaves the bytes as they are: nothing is cleared for a file.
+  std::unique_ptr<char[]> raw{new char[kFrontRoom + kBlockSize]};
+  std::unique_ptr<char[]> folded{new char[kFrontRoom + 2 * (kFrontRoom + kBlockSize)]};
+};
+
+ScanBuffers& ThreadBuffers() {
+  thread_local ScanBuffers buffers;
+  return buffers;
 }
 
-// Upper-cases eight ASCII bytes at once: a byte from 'a' to 'z' loses 0x20.
-// The two sums cannot carry from one byte into the next (each stays below
-// 0x100), and their top bits mark the bytes at or above 'a' and above 'z'.
-inline uint64_t UpperAscii8(uint64_t w) {
-  constexpr uint64_t kOnes = 0x0101010101010101ULL;
-  const uint64_t atLeastA = w + (0x80 - 'a') * kOnes;
-  const uint64_t aboveZ = w + (0x80 - 'z' - 1) * kOnes;
-  const uint64_t lower = atLeastA & ~aboveZ & (0x80 * kOnes);
-  return w - (lower >> 2);
-}
-
-// Appends the upper-case form of in to out. Returns how many bytes at the end
-// of in belong to an unfinished sequence (0 when final: they go out as they
-// are). The output is written in place: ASCII eight bytes at a time, and an
-// upper-case form takes at most twice the bytes of its character.
-size_t FoldAppend(const UCHAR* in, size_t n, bool final, std::string& out) {
-  const size_t start = out.size();
-  out.resize(start + 2 * n);
-  char* const base = out.data();
-  char* o = base + start;
-  size_t i = 0, rest = 0;
-  while (i < n) {
-    while (i + 8 <= n) {
-      uint64_t w;
-      std::memcpy(&w, in + i, 8);
-      if (w & 0x8080808080808080ULL) break;
-      w = UpperAscii8(w);
-      std::memcpy(o, &w, 8);
-      o += 8;
-      i += 8;
-    }
-    if (i >= n) break;
-    UCHAR c = in[i];
-    if (c < 0x80) {
-      *o++ = static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
-      ++i;
-      continue;
-    }
-    ULONG cp = 0;
-    int len = Utf8Length(in + i, n - i, cp);
-    if (len < 0 && !final) {
-      rest = n - i;
-      break;
-    }
-    if (len <= 0) {  // not UTF-8: the byte compares exactly
-      *o++ = static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    o = PutUtf8(o, UpperCodePoint(cp));
-    i += static_cast<size_t>(len);
-  }
-  out.resize(static_cast<size_t>(o - base));
-  return rest;
-}
-
-// Keeps the last keep bytes of hay in front.
-void KeepTail(std::string& hay, size_t keep) {
-  if (hay.size() > keep) hay.erase(0, hay.size() - keep);
+// Moves the last keep bytes of buf[0, len) to its front; returns how many.
+size_t KeepTail(char* buf, size_t len, size_t keep) {
+  if (len <= keep) return len;
+  std::memmove(buf, buf + len - keep, keep);
+  return keep;
 }
 
 }  // namespace
@@ -114,46 +55,48 @@ LONG TextInFile(PCSZ path, LONG ignoreCase) {
     return 0;
   }
 
-  std::string needle;
+  char foldedText[2 * sizeof SearchText];
+  std::string_view needle(SearchText);
   if (ignoreCase) {
-    FoldAppend(reinterpret_cast<const UCHAR*>(SearchText),
-               std::char_traits<char>::length(SearchText), true, needle);
-  } else {
-    needle = SearchText;
+    size_t n = 0;
+    FoldUpper(reinterpret_cast<const UCHAR*>(needle.data()), needle.size(), true, foldedText, n);
+    needle = std::string_view(foldedText, n);
   }
   const size_t keep = needle.empty() ? 0 : needle.size() - 1;
 
-  // Reused by the thread from file to file: no allocation per file once warm.
-  thread_local std::string hay;
-  thread_local std::string raw;
-  hay.clear();
-  raw.clear();
+  ScanBuffers& b = ThreadBuffers();
+  char* const raw = b.raw.get();
+  char* const folded = b.folded.get();
+  size_t front = 0;  // bytes in front of the next block: kept end or unfinished sequence
+  size_t kept = 0;   // folded bytes kept from the block before
   LONG found = 0;
   // A read that delivers less than a block ends a regular file: no extra
   // read just to learn that the end was reached.
   bool last = false;
   while (!last && !CancelFlag) {
     ULONG got = 0;
+    if (DosRead(hf, raw + front, kBlockSize, &got) != NO_ERROR) break;
+    last = got < kBlockSize;
+    std::string_view hay;
     if (ignoreCase) {
-      size_t pending = raw.size();
-      raw.resize(pending + kBlockSize);
-      if (DosRead(hf, raw.data() + pending, kBlockSize, &got) != NO_ERROR) break;
-      raw.resize(pending + got);
-      last = got < kBlockSize;
-      size_t rest = FoldAppend(reinterpret_cast<const UCHAR*>(raw.data()), raw.size(), last, hay);
-      raw.erase(0, raw.size() - rest);
+      const size_t avail = front + got;
+      size_t n = 0;
+      const size_t used =
+          FoldUpper(reinterpret_cast<const UCHAR*>(raw), avail, last, folded + kept, n);
+      hay = std::string_view(folded, kept + n);
+      front = avail - used;
+      std::memmove(raw, raw + used, front);
     } else {
-      size_t before = hay.size();
-      hay.resize(before + kBlockSize);
-      if (DosRead(hf, hay.data() + before, kBlockSize, &got) != NO_ERROR) break;
-      hay.resize(before + got);
-      last = got < kBlockSize;
+      hay = std::string_view(raw, front + got);
     }
-    if (!hay.empty() && std::string_view(hay).find(needle) != std::string_view::npos) {
+    if (!hay.empty() && hay.find(needle) != std::string_view::npos) {
       found = 1;
       break;
     }
-    KeepTail(hay, keep);
+    if (ignoreCase)
+      kept = KeepTail(folded, hay.size(), keep);
+    else
+      front = KeepTail(raw, hay.size(), keep);
   }
   LFileClose(hf);
   return found;

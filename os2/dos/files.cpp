@@ -87,12 +87,19 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, LONGLONG cbFile, 
 
   auto f = std::make_shared<OpenFile>();
   bool create = ifNew == OPEN_ACTION_CREATE_IF_NEW;
-  APIRET rc = os2layer::HostPathFromOs2(
-      name, create ? os2layer::Lookup::Parent : os2layer::Lookup::Existing, f->host);
-  if (rc != NO_ERROR) return rc;
   f->access = access;
   f->share = share;
   f->noInherit = (mode & OPEN_FLAGS_NOINHERIT) != 0;
+  // A plain read of an existing file needs no look before the open: the open
+  // itself finds the file in the case given (or answers what is missing),
+  // and the fstat below tells a directory.
+  const bool readExisting = !create && ifExists == OPEN_ACTION_OPEN_IF_EXISTS && !f->CanWrite();
+  APIRET rc =
+      readExisting
+          ? os2layer::ExactHostPathFromOs2(name, f->host)
+          : os2layer::HostPathFromOs2(
+                name, create ? os2layer::Lookup::Parent : os2layer::Lookup::Existing, f->host);
+  if (rc != NO_ERROR) return rc;
 
   // Host descriptors are never inherited: a child started through the layer
   // is a host process that cannot reach this process's handle table.
@@ -105,7 +112,18 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, LONGLONG cbFile, 
   if (mode & OPEN_FLAGS_WRITE_THROUGH) oflags |= O_DSYNC;
 
   ULONG action = FILE_EXISTED;
-  for (int attempt = 0;; ++attempt) {
+  if (readExisting) {
+    f->fd = open(f->host.c_str(), oflags);
+    if (f->fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      // Not there in the case given: the case-blind lookup names the file
+      // or says which component is missing.
+      rc = os2layer::HostPathFromOs2(name, os2layer::Lookup::Existing, f->host);
+      if (rc != NO_ERROR) return rc;
+      f->fd = open(f->host.c_str(), oflags);
+    }
+    if (f->fd < 0) return Errno();
+  }
+  for (int attempt = 0; !readExisting; ++attempt) {
     struct stat st;
     bool exists = stat(f->host.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) return Errno();
@@ -137,9 +155,12 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, LONGLONG cbFile, 
     break;
   }
 
-  fcntl(f->fd, F_SETFL, fcntl(f->fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   if (fstat(f->fd, &st) != 0) return Errno();
+  if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+  // O_NONBLOCK means nothing to a regular file; anything else gets its
+  // blocking reads and writes back.
+  if (!S_ISREG(st.st_mode)) fcntl(f->fd, F_SETFL, fcntl(f->fd, F_GETFL) & ~O_NONBLOCK);
   f->dev = st.st_dev;
   f->ino = st.st_ino;
   f->mode = st.st_mode;

@@ -171,7 +171,10 @@ APIRET AbsoluteOs2Path(std::string_view os2path, std::string& absolute) {
   return NO_ERROR;
 }
 
-APIRET HostPathFromOs2(std::string_view os2path, Lookup lookup, std::string& host) {
+namespace {
+
+// The drive's host root (empty for "/") and the components of the path.
+APIRET SplitHostPath(std::string_view os2path, std::string& root, std::vector<std::string>& parts) {
   std::string abs;
   if (APIRET rc = AbsoluteOs2Path(os2path, abs)) return rc;
   const DriveInfo* drive = FindDrive(abs[0]);
@@ -179,15 +182,37 @@ APIRET HostPathFromOs2(std::string_view os2path, Lookup lookup, std::string& hos
   if (drive->kind == DriveKind::Unreadable) return ERROR_NOT_DOS_DISK;
   if (!drive->media) return ERROR_NOT_READY;
   os2dos::EnsurePrefixOnce();
-  std::vector<std::string> parts = os2dos::SplitOs2(abs.substr(3));
-  std::string root = drive->hostRoot == "/" ? "" : drive->hostRoot;
+  parts = os2dos::SplitOs2(abs.substr(3));
+  root = drive->hostRoot == "/" ? "" : drive->hostRoot;
+  return NO_ERROR;
+}
 
-  // Exact case first: one lstat answers the common case.
+std::string JoinHostPath(const std::string& root, const std::vector<std::string>& parts) {
   std::string exact = root;
   for (auto& p : parts) exact += "/" + p;
+  return exact.empty() ? "/" : exact;
+}
+
+}  // namespace
+
+APIRET ExactHostPathFromOs2(std::string_view os2path, std::string& host) {
+  std::string root;
+  std::vector<std::string> parts;
+  if (APIRET rc = SplitHostPath(os2path, root, parts)) return rc;
+  host = JoinHostPath(root, parts);
+  return NO_ERROR;
+}
+
+APIRET HostPathFromOs2(std::string_view os2path, Lookup lookup, std::string& host) {
+  std::string root;
+  std::vector<std::string> parts;
+  if (APIRET rc = SplitHostPath(os2path, root, parts)) return rc;
+
+  // Exact case first: one lstat answers the common case.
+  const std::string exact = JoinHostPath(root, parts);
   struct stat st;
-  if (lstat(exact.empty() ? "/" : exact.c_str(), &st) == 0) {
-    host = exact.empty() ? "/" : exact;
+  if (lstat(exact.c_str(), &st) == 0) {
+    host = exact;
     return NO_ERROR;
   }
   if (parts.empty()) return ERROR_PATH_NOT_FOUND;  // the drive's root directory is missing

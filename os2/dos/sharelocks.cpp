@@ -59,10 +59,22 @@ void TakeShareMarkers(int lockFd, ULONG access, ULONG share) {
 
 bool ShareConflictElsewhere(int lockFd, ULONG access, ULONG share) {
   if (lockFd < 0) return false;
-  return (Reads(access) && Held(lockFd, kDeniesRead)) ||
-         (Writes(access) && Held(lockFd, kDeniesWrite)) ||
-         (DeniesRead(share) && Held(lockFd, kHasRead)) ||
-         (DeniesWrite(share) && Held(lockFd, kHasWrite));
+  // The markers another open must not hold, one bit each.
+  unsigned wanted = 0;
+  if (Reads(access)) wanted |= 1u << kDeniesRead;
+  if (Writes(access)) wanted |= 1u << kDeniesWrite;
+  if (DeniesRead(share)) wanted |= 1u << kHasRead;
+  if (DeniesWrite(share)) wanted |= 1u << kHasWrite;
+  if (wanted == 0) return false;
+  // Adjacent markers are asked for in one request (a plain read that denies
+  // writers wants exactly the two in the middle): files are opened often.
+  const int first = __builtin_ctz(wanted);
+  const unsigned run = wanted >> first;
+  if ((run & (run + 1)) == 0)
+    return Held(lockFd, static_cast<Marker>(first), __builtin_popcount(run));
+  for (int m = first; m <= kDeniesWrite; ++m)
+    if ((wanted & (1u << m)) && Held(lockFd, static_cast<Marker>(m))) return true;
+  return false;
 }
 
 bool OpenedElsewhere(int lockFd) { return lockFd >= 0 && Held(lockFd, kHasRead, 4); }

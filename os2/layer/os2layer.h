@@ -63,6 +63,11 @@ enum class Lookup {
 // readable, 2 or 3 when a component is missing (Existing: 2 for the last
 // component, 3 for a directory on the way).
 APIRET HostPathFromOs2(std::string_view os2path, Lookup lookup, std::string& host);
+// The host path the OS/2 path names when every component is spelled in the
+// host's case, without looking whether it exists (the same errors as above
+// for the path and the drive). A caller that opens the result and finds
+// nothing falls back to HostPathFromOs2.
+APIRET ExactHostPathFromOs2(std::string_view os2path, std::string& host);
 
 // Translates a host path to the OS/2 path of the drive whose root holds it
 // (the deepest such root). Fails with 206 when too long, 123 when a component

@@ -49,6 +49,10 @@ TEST_F(DrivesTest, EveryKindOfDrive) {
   EXPECT_EQ(IsLanDrive('Q'), 0u);  // no such drive
   EXPECT_EQ(CheckOS2FS('I'), 0u);
   EXPECT_EQ(CheckOS2FS('C'), 1u);
+  // Only an unreadable medium counts: a missing root, an empty drive and an
+  // unknown letter are left to the search to report.
+  for (CHAR letter : {'i', 'D', 'J', 'H', 'Q'})
+    EXPECT_EQ(CheckOS2FS(letter), letter == 'i' ? 0u : 1u) << letter;
   EXPECT_EQ(GetCDROMDrives(), 2u);
   EXPECT_EQ(FirstCDROMDrive(), 'G');
   EXPECT_EQ(IsRemoveableDevice(3), ERROR_NOT_SUPPORTED);  // the failure code itself

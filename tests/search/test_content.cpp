@@ -62,6 +62,10 @@ TEST_F(SearchContent, FindsEveryOccurrence) {
       {"\xC3\x84rger", "\xC3\xA4rger", 0, 0},  // byte-exact without the flag
       {"x\xFF\xFEy", "\xFF\xFE", 1, 1},        // invalid UTF-8 compares exactly
       {"x\xC3y", "\xC3Y", 1, 1},
+      // Upper-case forms with fewer and with more bytes than the character.
+      {"x\xC4\xB1nfo", "INFO", 1, 1},        // dotless i folds to I
+      {"\xC9\x90z", "\xE2\xB1\xAFZ", 1, 1},  // turned a (2 bytes) folds to 3 bytes
+      {"\xCF\x82", "\xCE\xA3", 1, 1},        // final sigma finds capital sigma
       // Eight bytes fold at a time: only a-z change, also next to them.
       {"0123456`{@[abcdefghijklmnopqrstuvwxyz", "`{@[ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1, 1},
       {"0123456`{@[abc", "@{@[ABC", 1, 0},
@@ -92,8 +96,20 @@ TEST_F(SearchContent, TextAcrossBlockBordersIsFound) {
     content += "\xC3\x84Z";
     EXPECT_EQ(Contains(content, "\xC3\xA4z", 1), 1) << "border " << border;
   }
+  // Folded blocks shorter or longer than the bytes read, the text cut by
+  // the border at the end; and the longest text the search takes.
+  for (const char* ch : {"\xC9\x90", "\xC4\xB1"}) {
+    std::string content;
+    while (content.size() < 65536 - 3) content += ch;
+    content += "NEEDLE42";
+    EXPECT_EQ(Contains(content, "needle42", 1), 1) << ch;
+  }
+  const std::string longest(sizeof SearchText - 1, 'q');
+  std::string content(65536 - 30, 'x');
+  EXPECT_EQ(Contains(content + longest, std::string(longest.size(), 'Q').c_str(), 1), 1);
+  EXPECT_EQ(Contains(content + longest, longest.c_str(), 0), 1);
   // A partial match at the end of a block that does not go on.
-  std::string content(65535, 'x');
+  content.assign(65535, 'x');
   content += "NEEDLEXX";
   EXPECT_EQ(Contains(content, "NEEDLE42", 0), 0);
 }

@@ -78,6 +78,29 @@ TEST_F(Files, OpenActionsAndTheirAnswers) {
   EXPECT_EQ(DosClose(h), NO_ERROR);
   EXPECT_TRUE(Exists("c/new*?.txt"));
   EXPECT_FALSE(Exists("c/new.txt"));
+  // A read of an existing file gives the same answers without a look first.
+  const struct {
+    const char* path;
+    APIRET rc;
+  } reads[] = {{"C:\\OLD.TXT", NO_ERROR},
+               {"C:\\new.txt", ERROR_FILE_NOT_FOUND},
+               {"C:\\nodir\\new.txt", ERROR_PATH_NOT_FOUND},
+               {"C:\\old.txt\\x", ERROR_PATH_NOT_FOUND},
+               {"C:\\dir", ERROR_ACCESS_DENIED}};
+  for (const auto& r : reads) {
+    h = 0;
+    action = 0;
+    EXPECT_EQ(Open(r.path, kOpenExisting, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE, h, action),
+              r.rc)
+        << r.path;
+    if (h == 0) continue;
+    EXPECT_EQ(action, static_cast<ULONG>(FILE_EXISTED));
+    char buf[8];
+    ULONG got = 0;
+    EXPECT_EQ(DosRead(h, buf, sizeof buf, &got), NO_ERROR);
+    EXPECT_EQ(std::string(buf, got), "old");
+    EXPECT_EQ(DosClose(h), NO_ERROR);
+  }
 }
 
 TEST_F(Files, HandlesAreSmallNonZeroAndCloseOnce) {
