@@ -1,17 +1,19 @@
 // DosFindFirst, DosFindNext, DosFindClose: directory listings with OS/2
 // attribute masks and wildcard masks.
 //
-// A listing takes its names whole at DosFindFirst and then hands them out
-// record by record. The facts of each entry (one statx and one xattr read)
-// are gathered ahead of the caller by a few helper threads, in listing order;
-// a record is handed out once its entry's facts are there, so that records
-// are the same as if the caller had read them itself. The directory walker lists
-// each directory twice, first everything, then its subdirectories: the
-// complete listing of the first pass is kept per thread and serves the
-// second pass when the directory did not change in between. A listing with a
-// narrower mask keeps the names of the directory's possible subdirectories
-// instead, so that a directories-only listing of the same directory next
-// needs neither a second read nor the facts of its files.
+// A listing takes its names whole at DosFindFirst (straight from getdents64
+// on the descriptor that later serves the entries' statx calls) and then
+// hands them out record by record. The facts of each entry the masks admit
+// (one statx and one xattr read) are gathered ahead of the caller by a few
+// helper threads, in listing order; a record is handed out once its entry's
+// facts are there, so that records are the same as if the caller had read
+// them itself. Names the mask excludes cost no call at all. The walker lists
+// each directory once, with FIND_EVERY_DIRECTORY: its files through the mask,
+// every subdirectory whatever its name. Callers that list a directory twice,
+// first everything, then its subdirectories, are served the second time from
+// the complete listing of the first, kept per thread, when the directory did
+// not change in between; a listing with a narrower mask keeps the names of
+// the directory's possible subdirectories instead.
 //
 // Entries left out: names an OS/2 path cannot carry, dangling symbolic links,
 // symbolic links to directories (a listing never leads into a loop), and
@@ -322,15 +324,26 @@ bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-// The names of a directory stream that an OS/2 path can carry. Closes dir.
-std::vector<NameEntry> ReadNames(DIR* dir) {
-  std::vector<NameEntry> names;
-  while (dirent* d = readdir(dir)) {
-    if (IsDotOrDotDot(d->d_name) || !os2layer::IsExpressibleName(d->d_name)) continue;
-    names.push_back(NameEntry{d->d_name, d->d_type});
+// The names of the open directory fd that an OS/2 path can carry, read
+// straight from the kernel's records: a directory stream would cost a status
+// call and a descriptor of its own per directory. fd stays open; false (with
+// errno) when the directory cannot be read.
+bool ReadNames(int fd, std::vector<NameEntry>& names) {
+  constexpr size_t kBufferSize = 32 * 1024;  // the kernel's records of a few hundred names
+  thread_local std::unique_ptr<char[]> buffer;
+  if (!buffer) buffer = std::make_unique<char[]>(kBufferSize);
+  for (;;) {
+    ssize_t n = getdents64(fd, buffer.get(), kBufferSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t at = 0; at < n;) {
+      const auto* d = reinterpret_cast<const dirent64*>(buffer.get() + at);
+      at += d->d_reclen;
+      if (IsDotOrDotDot(d->d_name) || !os2layer::IsExpressibleName(d->d_name)) continue;
+      names.push_back(NameEntry{d->d_name, d->d_type});
+    }
   }
-  closedir(dir);
-  return names;
 }
 
 constexpr unsigned kDirMask = kStatxMask | STATX_NLINK | STATX_CTIME;
@@ -487,13 +500,9 @@ class StatHelpers {
         return nullptr;
       }
       names->identity = IdentityOf(sx);
-      DIR* dir = fdopendir(fd);
-      if (!dir) {
-        close(fd);
-        return nullptr;
-      }
-      names->names = ReadNames(dir);
-      return names;
+      bool read = ReadNames(fd, names->names);
+      close(fd);
+      return read ? names : nullptr;
     } catch (...) {
       return nullptr;  // out of memory: the lister reads the names itself
     }
@@ -554,16 +563,24 @@ bool EntryReady(const Listing& listing, size_t i) {
   return state == kReady;
 }
 
+// What a listing takes besides its name mask.
+struct ListingScope {
+  bool onlyDirs = false;  // directories only (the attribute mask must have the bit)
+  bool everyDir = false;  // directories whatever their names (FIND_EVERY_DIRECTORY)
+};
+
 // Reads the names of a directory that match mask (every name for "*" and
 // "*.*") and starts gathering their facts; ahead, when given, holds the
 // names read ahead. dirSx is the directory's own statx. Takes over dirFd and
-// closes it.
+// closes it. dirNames, when given, receives the names of the possible
+// subdirectories, whose names are then read ahead.
 APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& dirSx, bool withDots,
-                   std::string_view mask, bool onlyDirs, DirNames* ahead,
+                   std::string_view mask, ListingScope scope, DirNames* ahead,
                    const std::shared_ptr<Listing>& listing, std::vector<NameEntry>* dirNames) {
   Listing& out = *listing;
   out.hostDir = hostDir;
   const bool everyName = MatchesEverything(mask);
+  const bool onlyDirs = scope.onlyDirs;
   out.complete = everyName && !onlyDirs;
   if (withDots) {
     // Both carry the directory's own times, as the entries of a FAT
@@ -576,22 +593,16 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
       out.entries.push_back(std::move(dot));
     }
   }
-  int statFd = dirFd;
+  // The descriptor the names come from serves the statx calls of the
+  // helpers too; the last of them closes it.
+  const int statFd = dirFd;
   std::vector<NameEntry> names;
   if (ahead) {
     names = std::move(ahead->names);
-  } else {
-    // The helpers keep a descriptor of their own: the listing's stream ends
-    // here, their statx calls go on after it.
-    statFd = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = statFd < 0 ? nullptr : fdopendir(dirFd);
-    if (dir == nullptr) {
-      APIRET rc = os2layer::ApiRetFromErrno(errno);
-      close(dirFd);
-      if (statFd >= 0) close(statFd);
-      return rc;
-    }
-    names = ReadNames(dir);
+  } else if (!ReadNames(dirFd, names)) {
+    APIRET rc = os2layer::ApiRetFromErrno(errno);
+    close(dirFd);
+    return rc;
   }
   const size_t first = out.entries.size();
   std::vector<std::string> subdirs;
@@ -604,7 +615,7 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
     if (mayBeDir && dirNames) dirNames->push_back(n);
     if (n.type == DT_DIR && subdirs.size() < kReadAheadDirs) subdirs.push_back(prefix + n.name);
     if (onlyDirs && !mayBeDir) continue;
-    if (!everyName && !MatchMask(mask, n.name)) continue;
+    if (!everyName && !(scope.everyDir && mayBeDir) && !MatchMask(mask, n.name)) continue;
     Entry e;
     e.name = std::move(n.name);
     e.type = n.type;
@@ -640,6 +651,7 @@ struct Search {
   size_t next = 0;
   std::string mask;
   bool everything = false;
+  bool everyDir = false;  // FIND_EVERY_DIRECTORY: the mask is for files only
   ULONG mayHave = 0;
   ULONG mustHave = 0;
   ULONG level = 0;
@@ -666,8 +678,8 @@ bool Admitted(const Search& s, const Entry& e) {
   constexpr ULONG kOnlyWhenAsked = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
   if (attr & kOnlyWhenAsked & ~s.mayHave) return false;
   if ((attr & s.mustHave) != s.mustHave) return false;
-  if (!s.everything && !MatchMask(s.mask, e.name)) return false;
-  return true;
+  if (s.everything || (s.everyDir && (attr & FILE_DIRECTORY))) return true;
+  return MatchMask(s.mask, e.name);
 }
 
 size_t HeaderSize(ULONG level) {
@@ -800,8 +812,9 @@ APIRET ExactListing(const std::string& os2Dir, const std::string& mask, Listing&
   return NO_ERROR;
 }
 
-APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, bool onlyDirs,
+APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, ListingScope scope,
                         std::shared_ptr<const Listing>& listing) {
+  const bool onlyDirs = scope.onlyDirs;
   std::string hostDir;
   APIRET rc = os2layer::HostPathFromOs2(os2Dir, os2layer::Lookup::Existing, hostDir);
   if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_PATH_NOT_FOUND;
@@ -843,10 +856,11 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, bool
   }
   kept = DirNamesCache{};  // one reuse, like the complete listing
   std::vector<NameEntry> dirNames;
-  rc = ReadListing(fd, hostDir, dirSx, !root, mask, onlyDirs, ahead.get(), fresh,
+  rc = ReadListing(fd, hostDir, dirSx, !root, mask, scope, ahead.get(), fresh,
                    fromKept ? nullptr : &dirNames);  // closes fd
   if (rc != NO_ERROR) return rc;
-  if (!fresh->complete && !onlyDirs) {
+  // A listing of every directory needs no directories-only listing after it.
+  if (!fresh->complete && !onlyDirs && !scope.everyDir) {
     kept.hostDir = hostDir;
     kept.names = std::move(dirNames);
     kept.identity = identity;
@@ -922,10 +936,10 @@ APIRET DosFindFirst(PCSZ pszSearchPath, PHDIR phdir, ULONG flAttribute, PVOID pf
     if (mask.empty()) return ERROR_NO_MORE_FILES;
     search->mask = mask;
     search->everything = MatchesEverything(mask);
+    search->everyDir = (flAttribute & FIND_EVERY_DIRECTORY) != 0;
     if (HasWildcards(mask)) {
-      if (APIRET rc =
-              DirectoryListing(dir, mask, (mustHave & FILE_DIRECTORY) != 0, search->listing))
-        return rc;
+      ListingScope scope{(mustHave & FILE_DIRECTORY) != 0, search->everyDir};
+      if (APIRET rc = DirectoryListing(dir, mask, scope, search->listing)) return rc;
     } else {
       auto exact = std::make_shared<Listing>();
       if (APIRET rc = ExactListing(dir, mask, *exact)) return rc;

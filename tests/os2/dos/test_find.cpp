@@ -383,6 +383,42 @@ TEST_F(Find, SecondPassSeesChangesMadeAfterTheFirst) {
   }
 }
 
+// With the layer's own flag the mask applies to files only: one listing
+// gives a walk the files it looks for and every directory to enter.
+TEST_F(Find, EveryDirectoryFlagListsDirectoriesWhateverTheMask) {
+  MakeFile("c/E/a.txt");
+  MakeFile("c/E/b.doc");
+  MakeFile("c/E/sub.txt/inner.txt");
+  MakeDir("c/E/plain");
+  MakeDir("c/E/.dotdir");
+  ASSERT_EQ(symlink("plain", Host("c/E/todir").c_str()), 0);
+  ASSERT_EQ(symlink("a.txt", Host("c/E/tofile.txt").c_str()), 0);
+  ASSERT_EQ(symlink("b.doc", Host("c/E/tofile.doc").c_str()), 0);
+  const ULONG all = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+  struct Case {
+    const char* path;
+    ULONG mask;
+    Names want;
+  } cases[] = {
+      {"C:\\E\\*.txt",
+       all | FIND_EVERY_DIRECTORY,
+       {".", "..", "a.txt", "sub.txt", "plain", ".dotdir", "tofile.txt"}},
+      {"C:\\E\\*.txt", all, {"a.txt", "sub.txt", "tofile.txt"}},
+      {"C:\\E\\*.txt",
+       FILE_DIRECTORY | FIND_EVERY_DIRECTORY,
+       {".", "..", "a.txt", "sub.txt", "plain", "tofile.txt"}},
+      {"C:\\E\\*.txt", FIND_EVERY_DIRECTORY, {"a.txt", "tofile.txt"}},  // no directory bit
+      {"C:\\E\\*.txt",
+       MUST_HAVE_DIRECTORY | all | FIND_EVERY_DIRECTORY,
+       {".", "..", "sub.txt", "plain", ".dotdir"}},
+      {"C:\\E\\b.doc", all | FIND_EVERY_DIRECTORY, {"b.doc"}},  // an exact name stays exact
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.path << " 0x" << std::hex << c.mask);
+    EXPECT_EQ(Listed(c.path, c.mask), c.want);
+  }
+}
+
 TEST_F(Find, FilesOf2GiBAreListedAsSize1AtLevel1) {
   unsetenv("DELVIX_VERSION_MINOR");
   MakeSparseFile("c/G/big.bin", LONGLONG{5} << 30);
