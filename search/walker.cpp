@@ -175,6 +175,7 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
     for (; rc == NO_ERROR && count > 0;
          count = kRecordsPerCall,
          rc = DosFindNext(find.hdir, records.data, sizeof records.data, &count)) {
+      if (CancelFlag) return 1;  // a long listing may hold no hit
       const BYTE* at = records.data;
       for (ULONG i = 0; i < count; ++i) {
         const auto* fb = reinterpret_cast<const FILEFINDBUF3*>(at);

@@ -42,6 +42,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -312,12 +313,33 @@ struct StatJob {
   }
 };
 
-// The names of a directory, read ahead of its listing.
+// What a listing takes besides its name mask.
+struct ListingScope {
+  bool onlyDirs = false;  // directories only (the attribute mask must have the bit)
+  bool everyDir = false;  // directories whatever their names (FIND_EVERY_DIRECTORY)
+  bool operator==(const ListingScope&) const = default;
+};
+
+// A directory to read ahead, and how: its names only, or (for a walk's
+// listings, which list every directory) its whole listing of this mask
+// with the facts of its entries.
+struct Wish {
+  std::string hostDir;
+  std::string mask;
+  ListingScope scope;
+  bool whole = false;
+};
+
+// A directory read ahead of its listing: its names, or its whole listing.
 struct DirNames {
   std::vector<NameEntry> names;
+  std::shared_ptr<const Listing> listing;  // set when read whole
+  std::string mask;                        // the whole listing's mask and scope
+  ListingScope scope;
   DirIdentity identity;  // the directory before its names were read
   uint64_t generation = 0;
   std::chrono::steady_clock::time_point readAt;
+  size_t Entries() const { return listing ? listing->entries.size() : names.size(); }
 };
 
 bool IsDotOrDotDot(const char* name) {
@@ -360,11 +382,19 @@ inline void CpuPause() {
 #endif
 }
 
+APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& dirSx, bool withDots,
+                   std::string_view mask, ListingScope scope, bool mayHelp, DirNames* ahead,
+                   const std::shared_ptr<Listing>& listing, std::vector<NameEntry>* dirNames);
+
 // The helper threads, shared by every listing of the process. They only call
 // the host, never the layer, so they are no threads of the program. Besides
-// the facts of entries, they read ahead the names of the subdirectories of
-// complete listings, which a walk through the tree lists next; only names
-// are read ahead, never facts, so that no record is older than its listing.
+// the facts of entries, they read ahead the subdirectories of listings,
+// which a walk through the tree lists next, the first one first and each
+// one's own subdirectories before its next sibling, as a depth-first walk
+// goes: of a complete listing only the names, of a listing of every
+// directory (the walk's) the whole listing with the facts its mask needs.
+// What is read ahead is bounded in entries and serves within its lifetime
+// only while the directory is unchanged.
 class StatHelpers {
  public:
   static StatHelpers& Get() {
@@ -390,34 +420,44 @@ class StatHelpers {
     return true;
   }
 
-  // Asks for the names of these directories, the first one first.
-  void ReadAhead(std::vector<std::string> dirs) {
+  // Asks for these directories, the first one first, the way the pattern
+  // says (its host directory is replaced by each of them).
+  void ReadAhead(std::vector<std::string> dirs, const Wish& pattern) {
     if (dirs.empty() || !os2layer::SeveralProcessors()) return;
     {
       std::lock_guard lock(mutex_);
       if (!Started()) return;
       for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
-        if (ahead_.count(*it)) continue;
-        std::erase(wanted_, *it);
-        wanted_.push_back(std::move(*it));
+        if (ahead_.count(*it) || reading_.count(*it)) continue;
+        std::erase_if(wanted_, [&](const Wish& w) { return w.hostDir == *it; });
+        Wish w = pattern;
+        w.hostDir = std::move(*it);
+        wanted_.push_back(std::move(w));
       }
       if (wanted_.size() > kMaxWanted)
         wanted_.erase(wanted_.begin(), wanted_.end() - kMaxWanted);  // the oldest wishes go
+      if (Full()) DropStale(std::chrono::steady_clock::now());
     }
     wake_.notify_one();
   }
 
-  // The names read ahead for hostDir, when the directory is still as it was
+  // What was read ahead for hostDir, when the directory is still as it was
   // then (same identity, no change by this process, not too old); each read
-  // serves once.
+  // serves once. A directory a helper is reading now is waited for (it
+  // takes one listing), one still wished for is read by the caller.
   std::shared_ptr<DirNames> TakeNames(const std::string& hostDir, const DirIdentity& identity,
                                       uint64_t generation,
                                       std::chrono::steady_clock::time_point now) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (!started_ || count_ == 0) return nullptr;
+    readDone_.wait(lock, [&] { return !reading_.count(hostDir); });
+    std::erase_if(wanted_, [&](const Wish& w) { return w.hostDir == hostDir; });
     auto it = ahead_.find(hostDir);
     if (it == ahead_.end()) return nullptr;
     std::shared_ptr<DirNames> names = std::move(it->second);
+    aheadEntries_ -= names->Entries();
     ahead_.erase(it);
+    if (!wanted_.empty()) wake_.notify_one();  // room for the next one
     if (names->identity != identity || names->generation != generation ||
         now - names->readAt >= kCacheLifetime)
       return nullptr;
@@ -429,6 +469,8 @@ class StatHelpers {
   static constexpr unsigned kMaxHelpers = 6;
   static constexpr size_t kMaxWanted = 256;
   static constexpr size_t kMaxAhead = 256;
+  // Entries held read ahead, about 300 bytes each.
+  static constexpr size_t kMaxAheadEntries = 32 * 1024;
   // Longer than the coarsest clock tick of the host's file time stamps.
   static constexpr int64_t kSettledNs = 50'000'000;
 
@@ -444,13 +486,34 @@ class StatHelpers {
     return count_ > 0;
   }
 
+  bool Full() const { return ahead_.size() >= kMaxAhead || aheadEntries_ >= kMaxAheadEntries; }
+
+  // Reads nobody took in their lifetime (a walk that stopped, a directory
+  // it did not enter) make room.
+  void DropStale(std::chrono::steady_clock::time_point now) {
+    for (auto it = ahead_.begin(); it != ahead_.end();) {
+      if (now - it->second->readAt < kCacheLifetime) {
+        ++it;
+        continue;
+      }
+      aheadEntries_ -= it->second->Entries();
+      it = ahead_.erase(it);
+    }
+  }
+
   void Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      auto ready = [this] { return !jobs_.empty() || !wanted_.empty(); };
       // No look-out spin: a lister never waits for a sleeping helper, it
       // gathers the unclaimed facts itself, so a helper that sleeps until
       // the next job only costs that job's first moments of help.
+      auto ready = [this] { return !jobs_.empty() || (!wanted_.empty() && !Full()); };
+      if (!ready() && Full() && !wanted_.empty()) {
+        // Nobody may come for what is held: look again once it has aged.
+        wake_.wait_for(lock, kCacheLifetime, ready);
+        DropStale(std::chrono::steady_clock::now());
+        continue;
+      }
       wake_.wait(lock, ready);
       if (!jobs_.empty()) {
         // Facts first: a lister waits for them now.
@@ -462,25 +525,32 @@ class StatHelpers {
         if (!jobs_.empty() && jobs_.front() == job) jobs_.pop_front();
         continue;
       }
-      std::string dir = std::move(wanted_.back());
+      Wish wish = std::move(wanted_.back());
       wanted_.pop_back();
+      reading_.insert(wish.hostDir);
       lock.unlock();
-      std::shared_ptr<DirNames> names = ReadNamesAhead(dir);
+      std::shared_ptr<DirNames> names = ReadDirAhead(wish);
       lock.lock();
+      reading_.erase(wish.hostDir);
+      readDone_.notify_all();
       if (!names) continue;
-      if (ahead_.size() >= kMaxAhead) ahead_.erase(ahead_.begin());
-      ahead_[std::move(dir)] = std::move(names);
+      aheadEntries_ += names->Entries();
+      auto [it, fresh] = ahead_.try_emplace(std::move(wish.hostDir), names);
+      if (!fresh) {
+        aheadEntries_ -= it->second->Entries();
+        it->second = std::move(names);
+      }
     }
   }
 
-  static std::shared_ptr<DirNames> ReadNamesAhead(const std::string& hostDir) {
+  static std::shared_ptr<DirNames> ReadDirAhead(const Wish& wish) {
     try {
       auto names = std::make_shared<DirNames>();
       // Taken before the directory is read: a change during the read makes
       // both stale.
       names->generation = namespaceGeneration.load();
       names->readAt = std::chrono::steady_clock::now();
-      int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      int fd = open(wish.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (fd < 0) return nullptr;
       struct statx sx;
       if (statx(fd, "", AT_EMPTY_PATH | kStatxFlags, kDirMask, &sx) != 0) {
@@ -500,19 +570,34 @@ class StatHelpers {
         return nullptr;
       }
       names->identity = IdentityOf(sx);
-      bool read = ReadNames(fd, names->names);
-      close(fd);
-      return read ? names : nullptr;
+      if (!wish.whole) {
+        bool read = ReadNames(fd, names->names);
+        close(fd);
+        return read ? names : nullptr;
+      }
+      // Subdirectories are never drive roots: their listings have "." and "..".
+      auto listing = std::make_shared<Listing>();
+      std::vector<NameEntry> dirNames;
+      if (ReadListing(fd, wish.hostDir, sx, true, wish.mask, wish.scope, false, nullptr, listing,
+                      &dirNames) != NO_ERROR)  // closes fd
+        return nullptr;
+      names->listing = std::move(listing);
+      names->mask = wish.mask;
+      names->scope = wish.scope;
+      return names;
     } catch (...) {
-      return nullptr;  // out of memory: the lister reads the names itself
+      return nullptr;  // out of memory: the lister reads the directory itself
     }
   }
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable readDone_;  // a directory in reading_ is done
   std::deque<std::shared_ptr<StatJob>> jobs_;
-  std::vector<std::string> wanted_;  // a stack: the last wish is read first
+  std::vector<Wish> wanted_;  // a stack: the last wish is read first
+  std::set<std::string> reading_;
   std::map<std::string, std::shared_ptr<DirNames>> ahead_;
+  size_t aheadEntries_ = 0;
   bool started_ = false;
   unsigned count_ = 0;
 };
@@ -563,19 +648,15 @@ bool EntryReady(const Listing& listing, size_t i) {
   return state == kReady;
 }
 
-// What a listing takes besides its name mask.
-struct ListingScope {
-  bool onlyDirs = false;  // directories only (the attribute mask must have the bit)
-  bool everyDir = false;  // directories whatever their names (FIND_EVERY_DIRECTORY)
-};
-
 // Reads the names of a directory that match mask (every name for "*" and
 // "*.*") and starts gathering their facts; ahead, when given, holds the
 // names read ahead. dirSx is the directory's own statx. Takes over dirFd and
 // closes it. dirNames, when given, receives the names of the possible
-// subdirectories, whose names are then read ahead.
+// subdirectories, which are then read ahead. mayHelp lets the helpers
+// gather the facts along with the caller (a helper reading ahead gathers
+// them alone).
 APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& dirSx, bool withDots,
-                   std::string_view mask, ListingScope scope, DirNames* ahead,
+                   std::string_view mask, ListingScope scope, bool mayHelp, DirNames* ahead,
                    const std::shared_ptr<Listing>& listing, std::vector<NameEntry>* dirNames) {
   Listing& out = *listing;
   out.hostDir = hostDir;
@@ -633,12 +714,23 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
   for (size_t i = 0; i < out.entries.size(); ++i)
     out.states[i].store(i < first ? kReady : kPending, std::memory_order_relaxed);
   out.job = job;
-  if (job->total - first < kHelpedListing || !StatHelpers::Get().Submit(job)) {
+  if (!mayHelp || job->total - first < kHelpedListing || !StatHelpers::Get().Submit(job)) {
     while (job->RunOne()) {
     }
+    if (int fd = job->dirFd.exchange(-1); fd >= 0) close(fd);  // every fact is in
   }
   // Names that came from this thread's own keeping were read ahead already.
-  if (dirNames) StatHelpers::Get().ReadAhead(std::move(subdirs));
+  // A walk's listing of every directory is followed by its subdirectories'
+  // listings of the same mask: those are read ahead whole.
+  if (dirNames) {
+    Wish pattern;
+    pattern.whole = scope.everyDir;
+    if (pattern.whole) {
+      pattern.mask.assign(mask);
+      pattern.scope = scope;
+    }
+    StatHelpers::Get().ReadAhead(std::move(subdirs), pattern);
+  }
   return NO_ERROR;
 }
 
@@ -823,6 +915,17 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
   auto now = std::chrono::steady_clock::now();
   ListingCache& cache = lastListing;
   struct statx dirSx;
+  bool root = os2Dir.size() <= 3;
+  // A walk's listing read ahead whole serves as it is: no open, no read.
+  if (scope.everyDir && !root &&
+      statx(AT_FDCWD, hostDir.c_str(), kStatxFlags, kDirMask, &dirSx) == 0) {
+    std::shared_ptr<DirNames> ahead =
+        StatHelpers::Get().TakeNames(hostDir, IdentityOf(dirSx), generation, now);
+    if (ahead && ahead->listing && ahead->mask == mask && ahead->scope == scope) {
+      listing = std::move(ahead->listing);
+      return NO_ERROR;
+    }
+  }
   if (MatchesEverything(mask) && cache.listing && cache.listing->hostDir == hostDir &&
       cache.generation == generation && now - cache.readAt < kCacheLifetime &&
       statx(AT_FDCWD, hostDir.c_str(), kStatxFlags, kDirMask, &dirSx) == 0 &&
@@ -841,7 +944,6 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
     return rc;
   }
   auto fresh = std::make_shared<Listing>();
-  bool root = os2Dir.size() <= 3;
   const DirIdentity identity = IdentityOf(dirSx);
   DirNamesCache& kept = lastDirNames;
   std::shared_ptr<DirNames> ahead;
@@ -853,10 +955,11 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
     fromKept = true;
   } else {
     ahead = StatHelpers::Get().TakeNames(hostDir, identity, generation, now);
+    if (ahead && ahead->listing) ahead = nullptr;  // read whole for another mask: no names kept
   }
   kept = DirNamesCache{};  // one reuse, like the complete listing
   std::vector<NameEntry> dirNames;
-  rc = ReadListing(fd, hostDir, dirSx, !root, mask, scope, ahead.get(), fresh,
+  rc = ReadListing(fd, hostDir, dirSx, !root, mask, scope, true, ahead.get(), fresh,
                    fromKept ? nullptr : &dirNames);  // closes fd
   if (rc != NO_ERROR) return rc;
   // A listing of every directory needs no directories-only listing after it.

@@ -30,7 +30,7 @@ extern "C" {
 // applies to files only, and every directory the attribute mask admits is
 // listed whatever its name. A walk then learns a directory's matching files
 // and its subdirectories from one listing.
-#define FIND_EVERY_DIRECTORY 0x00010000UL
+#define FIND_EVERY_DIRECTORY 0x00010000
 
 #define FIL_STANDARD 1
 #define FIL_QUERYEASIZE 2

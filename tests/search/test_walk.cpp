@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -328,7 +329,8 @@ TEST_F(SearchWalk, HitsOfManyBatchesArriveOnceInWalkOrder) {
 // The hits of a walk in the order of a plain depth-first walk that lists
 // each directory's files, then its subdirectories (".", "..", dot, hidden
 // and system directories left out), on a tree wide and deep enough that
-// its listings are read ahead; a cancel ends such a walk at once.
+// its listings are read ahead, with the facts a size test needs; a cancel
+// ends such a walk at once.
 TEST_F(SearchWalk, WideDeepTreeKeepsDepthFirstOrderAndCancels) {
   for (int a = 0; a < 40; ++a) {
     const std::string top = "c/T" + std::to_string(a);
@@ -337,7 +339,7 @@ TEST_F(SearchWalk, WideDeepTreeKeepsDepthFirstOrderAndCancels) {
       const std::string mid = top + "/m" + std::to_string(b) + (b == 1 ? ".txt" : "");
       MakeFile(mid + "/g.txt");
       MakeFile(mid + "/g.doc");
-      for (int c = 0; c < 2; ++c) MakeFile(mid + "/l" + std::to_string(c) + "/h.txt");
+      for (int c = 0; c < 2; ++c) MakeFile(mid + "/l" + std::to_string(c) + "/h.txt", "hhh");
     }
   }
   MakeFile("c/T7/.dot/hidden.txt");
@@ -374,6 +376,15 @@ TEST_F(SearchWalk, WideDeepTreeKeepsDepthFirstOrderAndCancels) {
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(expected.size(), 40u * (1 + 3 + 6) - 3);  // the hidden directory's three left out
   EXPECT_EQ(Lines(run), expected);
+
+  std::vector<std::string> leaves;  // only their files have three bytes
+  std::copy_if(expected.begin(), expected.end(), std::back_inserter(leaves),
+               [](const std::string& l) { return l.ends_with("\\h.txt"); });
+  setup.crit.flags |= SCF_SIZE;
+  setup.crit.MinSize = 3;
+  setup.crit.MaxSize = 3;
+  EXPECT_EQ(Lines(RunSearchSlots(setup)), leaves);
+  setup.crit = SearchSetup::DefaultCriteria();
 
   setup.policy = HitPolicy::CancelOnFirst;
   run = RunSearchSlots(setup);

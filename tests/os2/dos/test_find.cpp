@@ -529,10 +529,15 @@ TEST_F(Find, LongListingsGiveEachFilesOwnFacts) {
   EXPECT_EQ(oneByOne.size(), expected.size());
 }
 
-// The names of subdirectories are read ahead for the walk that lists them
-// next; a change made after that read is never hidden.
+// The names of subdirectories (for a walk's listings of every directory,
+// their whole listings) are read ahead for the walk that lists them next; a
+// change made after that read is never hidden.
 TEST_F(Find, NamesReadAheadNeverHideALaterChange) {
-  for (int i = 0; i < 24; ++i) MakeFile("c/R/sub/f" + std::to_string(i) + ".txt");
+  // The tree as each round of changes starts.
+  auto reset = [&] {
+    for (int i = 0; i < 24; ++i) MakeFile("c/R/sub/f" + std::to_string(i) + ".txt");
+    for (const char* made : {"c/R/sub/host.txt", "c/R/sub/made.txt"}) unlink(Host(made).c_str());
+  };
   MakeFile("c/R/top.txt");
   struct Case {
     const char* what;
@@ -557,17 +562,22 @@ TEST_F(Find, NamesReadAheadNeverHideALaterChange) {
        },
        "made.txt", nullptr},
   };
-  const ULONG mask = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
-  for (const Case& c : cases) {
-    DosSleep(60);  // the subdirectory has settled: its names may be read ahead
-    Names before = Listed("C:\\R\\sub\\*.*", mask);
-    EXPECT_EQ(Listed("C:\\R\\*.*", mask), (Names{".", "..", "sub", "top.txt"})) << c.what;
-    DosSleep(20);  // time for the read ahead
-    c.change();
-    Names after = Listed("C:\\R\\sub\\*.*", mask);
-    if (c.added) before.insert(c.added);
-    if (c.removed) before.erase(c.removed);
-    EXPECT_EQ(after, before) << c.what;
+  for (ULONG mask : std::initializer_list<ULONG>{
+           FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY,
+           FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FIND_EVERY_DIRECTORY}) {
+    reset();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", mask 0x" << std::hex << mask);
+      DosSleep(60);  // the subdirectory has settled: it may be read ahead
+      Names before = Listed("C:\\R\\sub\\*.*", mask);
+      EXPECT_EQ(Listed("C:\\R\\*.*", mask), (Names{".", "..", "sub", "top.txt"}));
+      DosSleep(20);  // time for the read ahead
+      c.change();
+      Names after = Listed("C:\\R\\sub\\*.*", mask);
+      if (c.added) before.insert(c.added);
+      if (c.removed) before.erase(c.removed);
+      EXPECT_EQ(after, before);
+    }
   }
 }
 
