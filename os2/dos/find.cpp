@@ -444,13 +444,17 @@ class StatHelpers {
   // What was read ahead for hostDir, when the directory is still as it was
   // then (same identity, no change by this process, not too old); each read
   // serves once. A directory a helper is reading now is waited for (it
-  // takes one listing), one still wished for is read by the caller.
+  // takes one listing, unless the helper lost its processor), one still
+  // wished for is read by the caller.
   std::shared_ptr<DirNames> TakeNames(const std::string& hostDir, const DirIdentity& identity,
                                       uint64_t generation,
                                       std::chrono::steady_clock::time_point now) {
     std::unique_lock lock(mutex_);
     if (!started_ || count_ == 0) return nullptr;
-    readDone_.wait(lock, [&] { return !reading_.count(hostDir); });
+    // A helper that needs much longer than a listing takes has lost its
+    // processor (a busy machine): the caller reads the directory itself.
+    if (!readDone_.wait_for(lock, kHelperPatience, [&] { return !reading_.count(hostDir); }))
+      return nullptr;
     std::erase_if(wanted_, [&](const Wish& w) { return w.hostDir == hostDir; });
     auto it = ahead_.find(hostDir);
     if (it == ahead_.end()) return nullptr;
@@ -469,6 +473,8 @@ class StatHelpers {
   static constexpr unsigned kMaxHelpers = 6;
   static constexpr size_t kMaxWanted = 256;
   static constexpr size_t kMaxAhead = 256;
+  // Longer than a helper takes to read a large directory while it runs.
+  static constexpr auto kHelperPatience = std::chrono::milliseconds(5);
   // Entries held read ahead, about 300 bytes each.
   static constexpr size_t kMaxAheadEntries = 32 * 1024;
   // Longer than the coarsest clock tick of the host's file time stamps.
