@@ -5,6 +5,7 @@
 // not entered, and a file whose full path would not fit is not reported.
 #include "search/walker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -51,9 +52,11 @@ void FillRecord(HitRecord& rec, const FILEFINDBUF3& fb) {
   rec.cbFile = fb.cbFile;
   rec.cbFileAlloc = fb.cbFileAlloc;
   rec.attrFile = fb.attrFile;
-  rec.cchName = fb.cchName;
-  std::memcpy(rec.achName, fb.achName, sizeof rec.achName);
-  rec.achName[sizeof rec.achName - 1] = '\0';
+  // The record may end right after its name (several records per call).
+  const size_t len = std::min<size_t>(fb.cchName, sizeof rec.achName - 1);
+  rec.cchName = static_cast<UCHAR>(len);
+  std::memcpy(rec.achName, fb.achName, len);
+  rec.achName[len] = '\0';
 }
 
 // The cheap tests after the name test: attributes, size and date.

@@ -394,6 +394,23 @@ TEST_F(SearchWalk, WideDeepTreeKeepsDepthFirstOrderAndCancels) {
   EXPECT_EQ(run.doneSlots.size(), 4u);
 }
 
+// Long names fill the walker's listing buffer up to its end: each record
+// is read no further than its own name.
+TEST_F(SearchWalk, LongNamesFillTheListingBuffer) {
+  std::vector<std::string> expected;
+  for (int i = 0; i < 150; ++i) {
+    std::string name = std::string(200, 'n') + std::to_string(1000 + i) + ".txt";
+    MakeFile("c/L/" + name);
+    expected.push_back("C:\\L\\" + name);
+  }
+  SearchSetup setup;
+  setup.drives[0] = "C";
+  setup.pattern = "*.txt";
+  std::vector<std::string> lines = Lines(RunSearchSlots(setup));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, expected);
+}
+
 TEST_F(SearchWalk, CancelWhileWaitingInTheHandshakeEndsTheSlot) {
   for (int i = 0; i < 3 * HIT_BATCH_SIZE; ++i) MakeFile("c/f" + std::to_string(i) + ".txt");
   SearchSetup setup;
