@@ -473,8 +473,9 @@ class StatHelpers {
   static constexpr unsigned kMaxHelpers = 6;
   static constexpr size_t kMaxWanted = 256;
   static constexpr size_t kMaxAhead = 256;
-  // Longer than a helper takes to read a large directory while it runs.
-  static constexpr auto kHelperPatience = std::chrono::milliseconds(5);
+  // About what a running helper takes for a directory of a few hundred
+  // entries; waiting longer costs a busy machine more than reading again.
+  static constexpr auto kHelperPatience = std::chrono::milliseconds(1);
   // Entries held read ahead, about 300 bytes each.
   static constexpr size_t kMaxAheadEntries = 32 * 1024;
   // Longer than the coarsest clock tick of the host's file time stamps.
