@@ -172,6 +172,15 @@ inline unsigned char FoldAscii(char c) {
 // Glob below for the common case of mask and name in ASCII, where every
 // character is one byte and case folds by arithmetic.
 bool GlobAscii(std::string_view p, std::string_view n) {
+  // "*" and a plain tail ("*.txt"), the usual mask of a search: the end of
+  // the name decides.
+  if (p.size() > 1 && p[0] == '*' && p.find_first_of("*?", 1) == std::string_view::npos) {
+    const size_t tail = p.size() - 1;
+    if (n.size() < tail) return false;
+    for (size_t i = 0; i < tail; ++i)
+      if (FoldAscii(p[1 + i]) != FoldAscii(n[n.size() - tail + i])) return false;
+    return true;
+  }
   size_t pi = 0, ni = 0;
   size_t starP = std::string_view::npos, starN = 0;
   while (ni < n.size()) {
