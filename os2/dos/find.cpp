@@ -433,11 +433,13 @@ class StatHelpers {
   // says (its host directory is replaced by each of them).
   void ReadAhead(std::vector<std::string> dirs, const Wish& pattern) {
     if (dirs.empty() || !os2layer::SeveralProcessors()) return;
+    size_t added = 0;
     {
       std::lock_guard lock(mutex_);
       if (!Started()) return;
       for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
         if (ahead_.count(*it) || reading_.count(*it)) continue;
+        ++added;
         std::erase_if(wanted_, [&](const Wish& w) { return w.hostDir == *it; });
         Wish w = pattern;
         w.hostDir = std::move(*it);
@@ -447,7 +449,8 @@ class StatHelpers {
         wanted_.erase(wanted_.begin(), wanted_.end() - kMaxWanted);  // the oldest wishes go
       if (Full()) DropStale(std::chrono::steady_clock::now());
     }
-    wake_.notify_one();
+    // A helper for each new wish: a sleeping helper wakes only when told.
+    for (size_t i = 0; i < std::min<size_t>(added, count_); ++i) wake_.notify_one();
   }
 
   // What was read ahead for hostDir, when the directory is still as it was
@@ -462,15 +465,21 @@ class StatHelpers {
     if (!started_ || count_ == 0) return nullptr;
     // A helper that needs much longer than a listing takes has lost its
     // processor (a busy machine): the caller reads the directory itself.
-    if (!readDone_.wait_for(lock, kHelperPatience, [&] { return !reading_.count(hostDir); }))
-      return nullptr;
+    if (reading_.count(hostDir)) {
+      ++readWaiters_;
+      bool done =
+          readDone_.wait_for(lock, kHelperPatience, [&] { return !reading_.count(hostDir); });
+      --readWaiters_;
+      if (!done) return nullptr;
+    }
     std::erase_if(wanted_, [&](const Wish& w) { return w.hostDir == hostDir; });
     auto it = ahead_.find(hostDir);
     if (it == ahead_.end()) return nullptr;
+    const bool wasFull = Full();
     std::shared_ptr<DirNames> names = std::move(it->second);
     aheadEntries_ -= names->Entries();
     ahead_.erase(it);
-    if (!wanted_.empty()) wake_.notify_one();  // room for the next one
+    if (wasFull && !wanted_.empty()) wake_.notify_one();  // room for the next one
     if (names->identity != identity || names->generation != generation ||
         now - names->readAt >= kCacheLifetime)
       return nullptr;
@@ -548,7 +557,7 @@ class StatHelpers {
       std::shared_ptr<DirNames> names = ReadDirAhead(wish);
       lock.lock();
       reading_.erase(wish.hostDir);
-      readDone_.notify_all();
+      if (readWaiters_ > 0) readDone_.notify_all();
       if (!names) continue;
       aheadEntries_ += names->Entries();
       auto [it, fresh] = ahead_.try_emplace(std::move(wish.hostDir), names);
@@ -614,6 +623,7 @@ class StatHelpers {
   std::set<std::string> reading_;
   std::map<std::string, std::shared_ptr<DirNames>> ahead_;
   size_t aheadEntries_ = 0;
+  unsigned readWaiters_ = 0;  // callers waiting in TakeNames
   bool started_ = false;
   unsigned count_ = 0;
 };
