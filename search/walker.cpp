@@ -5,8 +5,12 @@
 // not entered, and a file whose full path would not fit is not reported.
 #include "search/walker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "search/hit_batch.h"
 #include "search/listing_mask.h"
@@ -48,9 +52,11 @@ void FillRecord(HitRecord& rec, const FILEFINDBUF3& fb) {
   rec.cbFile = fb.cbFile;
   rec.cbFileAlloc = fb.cbFileAlloc;
   rec.attrFile = fb.attrFile;
-  rec.cchName = fb.cchName;
-  std::memcpy(rec.achName, fb.achName, sizeof rec.achName);
-  rec.achName[sizeof rec.achName - 1] = '\0';
+  // The record may end right after its name (several records per call).
+  const size_t len = std::min<size_t>(fb.cchName, sizeof rec.achName - 1);
+  rec.cchName = static_cast<UCHAR>(len);
+  std::memcpy(rec.achName, fb.achName, len);
+  rec.achName[len] = '\0';
 }
 
 // The cheap tests after the name test: attributes, size and date.
@@ -64,6 +70,65 @@ bool PassesCheapTests(const HitRecord& rec, HWND hwnd, const SearchCriteria* cri
                   crit->EndMinute))
     return false;
   return true;
+}
+
+// Records taken per listing call: the layer's per-call work is paid once
+// for all of them.
+constexpr ULONG kRecordsPerCall = 256;
+
+// A listing's records, 4-byte aligned as the layer places them.
+struct RecordBuffer {
+  alignas(4) BYTE data[16 * 1024];
+};
+
+RecordBuffer& ThreadRecords() {
+  thread_local std::unique_ptr<RecordBuffer> records;  // slot threads have small stacks
+  if (!records) records = std::make_unique<RecordBuffer>();
+  return *records;
+}
+
+// Keeps a listed directory for the descent when the walk enters it: never
+// "." or "..", dot, hidden and system directories only when asked, and only
+// when the child's listing "X:\dir\name\*.*" fits the platform limit.
+// dirLen is the length of the walked path below the root, 0 at the root.
+void NoteSubdirectory(const FILEFINDBUF3& fb, size_t dirLen, std::vector<std::string>& subdirs) {
+  if (fb.achName[0] == '.' && (!EnterHiddenDirs || fb.achName[1] == '\0' ||
+                               (fb.achName[1] == '.' && fb.achName[2] == '\0')))
+    return;
+  if (!EnterHiddenDirs && (fb.attrFile & (FILE_HIDDEN | FILE_SYSTEM))) return;
+  const size_t childLen = dirLen == 0 ? fb.cchName : dirLen + 1 + fb.cchName;
+  if (3 + childLen + 4 >= CCHMAXPATH) return;
+  subdirs.emplace_back(fb.achName, fb.cchName);
+}
+
+// One listed file through the tests of the walk, in the order above; an
+// archive is searched where it is listed. findPath is the directory's
+// listing path for the access information. Returns 1 on a cancel.
+LONG WalkFile(const FILEFINDBUF3& fb, PCSZ pattern, PCSZ dirPath, PCSZ findPath, HWND hwnd,
+              const SearchCriteria* crit, ULONG slot) {
+  HitRecord rec;
+  FillRecord(rec, fb);
+  CHAR line[RESULTLINE_SIZE];
+  if (!FormatPath(line, "%s%s", dirPath, rec.achName)) return 0;  // beyond the limit
+  if (lfsupport && rec.cbFile == 1) {
+    LONGLONG size = GetFileSizeL(line);
+    if (size != FILESIZE_FAILED) rec.cbFile = size;  // else the listing's size stands
+  }
+  if ((Enables & SCF_ZIP) && isarchieve(rec.achName)) {
+    if (LookaheadFlush(slot, hwnd)) return 1;  // archive hits follow the files before
+    PutAccessInfo(findPath, slot);
+    PauseTimeoutTimer(slot);
+    LookInZip(rec.achName, pattern, crit, hwnd, dirPath, "");
+    ResumeTimeoutTimer(slot);
+    if (CancelFlag) return 1;
+  }
+  if (Enables & SCF_ONLYZIP) return 0;
+  if (!MatchMultiFilter(pattern, rec.achName)) return 0;
+  if (!PassesCheapTests(rec, hwnd, crit)) return 0;
+  if (LookaheadActive(slot)) return LookaheadSubmit(slot, hwnd, rec, line);
+  if (FlushHitsIfDue()) return 1;  // a content test may take long
+  if (!PassesContentTests(line, (crit->flags & SCF_IGNORECASE) ? 1 : 0)) return 0;
+  return SendHit(hwnd, &rec, line, (rec.attrFile & FILE_HIDDEN) ? MARKER_HIDDEN : nullptr, slot);
 }
 
 }  // namespace
@@ -94,75 +159,47 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
   CHAR listPath[CCHMAXPATH];
   if (!FormatPath(listPath, "%s%s", dirPath, mask)) std::strcpy(listPath, findPath);
 
+  // One listing gives this directory's files through the mask and every
+  // subdirectory whatever its name; the subdirectories are entered after the
+  // last file, in listing order, so every hit of a directory comes before
+  // those below it.
+  std::vector<std::string> subdirs;
+  const size_t dirLen = std::strlen(dir);
   {
     FindHandle find;
-    FILEFINDBUF3 fb;
-    ULONG count = 1;
-    APIRET rc = DosFindFirst(listPath, &find.hdir, FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY, &fb,
-                             sizeof fb, &count, FIL_STANDARD);
+    // The records are read in place: nothing that handles a file lists
+    // with this buffer, the subdirectories are entered after the loop.
+    RecordBuffer& records = ThreadRecords();
+    ULONG count = kRecordsPerCall;
+    APIRET rc = DosFindFirst(listPath, &find.hdir,
+                             FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FIND_EVERY_DIRECTORY,
+                             records.data, sizeof records.data, &count, FIL_STANDARD);
     find.open = rc == NO_ERROR;
-    for (; rc == NO_ERROR && count == 1;
-         count = 1, rc = DosFindNext(find.hdir, &fb, sizeof fb, &count)) {
-      HitRecord rec;
-      FillRecord(rec, fb);
-      if (rec.attrFile & FILE_DIRECTORY) continue;
-      CHAR line[RESULTLINE_SIZE];
-      if (!FormatPath(line, "%s%s", dirPath, rec.achName)) continue;  // beyond the limit
-      if (lfsupport && rec.cbFile == 1) {
-        LONGLONG size = GetFileSizeL(line);
-        if (size != FILESIZE_FAILED) rec.cbFile = size;  // else the listing's size stands
+    for (; rc == NO_ERROR && count > 0;
+         count = kRecordsPerCall,
+         rc = DosFindNext(find.hdir, records.data, sizeof records.data, &count)) {
+      if (CancelFlag) return 1;  // a long listing may hold no hit
+      const BYTE* at = records.data;
+      for (ULONG i = 0; i < count; ++i) {
+        const auto* fb = reinterpret_cast<const FILEFINDBUF3*>(at);
+        if (fb->attrFile & FILE_DIRECTORY) {
+          if (Enables & SCF_SUBDIRS) NoteSubdirectory(*fb, dirLen, subdirs);
+        } else if (WalkFile(*fb, pattern, dirPath, findPath, hwnd, crit, slot)) {
+          return 1;
+        }
+        at += fb->oNextEntryOffset;
       }
-      if ((Enables & SCF_ZIP) && isarchieve(rec.achName)) {
-        if (LookaheadFlush(slot, hwnd)) return 1;  // archive hits follow the files before
-        PutAccessInfo(findPath, slot);
-        PauseTimeoutTimer(slot);
-        LookInZip(rec.achName, pattern, crit, hwnd, dirPath, "");
-        ResumeTimeoutTimer(slot);
-        if (CancelFlag) return 1;
-      }
-      if (Enables & SCF_ONLYZIP) continue;
-      if (!MatchMultiFilter(pattern, rec.achName)) continue;
-      if (!PassesCheapTests(rec, hwnd, crit)) continue;
-      if (LookaheadActive(slot)) {
-        if (LookaheadSubmit(slot, hwnd, rec, line)) return 1;
-        continue;
-      }
-      if (FlushHitsIfDue()) return 1;  // a content test may take long
-      if (!PassesContentTests(line, (crit->flags & SCF_IGNORECASE) ? 1 : 0)) continue;
-      if (SendHit(hwnd, &rec, line, (rec.attrFile & FILE_HIDDEN) ? MARKER_HIDDEN : nullptr, slot))
-        return 1;
     }
   }
 
   if (!(Enables & SCF_SUBDIRS)) return 0;
 
-  const size_t dirLen = std::strlen(dir);
-  {
-    if (!(atRoot ? FormatPath(findPath, "%c:\\*.*", drive)
-                 : FormatPath(findPath, "%c:\\%s\\*.*", drive, dir)))
-      return 0;
-    FindHandle find;
-    FILEFINDBUF3 fb;
-    ULONG count = 1;
-    const ULONG hidden = EnterHiddenDirs ? FILE_HIDDEN | FILE_SYSTEM : 0;
-    APIRET rc = DosFindFirst(findPath, &find.hdir, MUST_HAVE_DIRECTORY | FILE_DIRECTORY | hidden,
-                             &fb, sizeof fb, &count, FIL_STANDARD);
-    find.open = rc == NO_ERROR;
-    for (; rc == NO_ERROR && count == 1;
-         count = 1, rc = DosFindNext(find.hdir, &fb, sizeof fb, &count)) {
-      if (fb.achName[0] == '.' && (!EnterHiddenDirs || fb.achName[1] == '\0' ||
-                                   (fb.achName[1] == '.' && fb.achName[2] == '\0')))
-        continue;  // ".", ".." and, unless asked for, dot directories
-      const size_t nameLen = std::strlen(fb.achName);
-      // The child's listing "X:\dir\name\*.*" must fit the platform limit.
-      const size_t childLen = atRoot ? nameLen : dirLen + 1 + nameLen;
-      if (3 + childLen + 4 >= CCHMAXPATH) continue;
-      if (!atRoot) dir[dirLen] = '\\';
-      std::memcpy(dir + dirLen + (atRoot ? 0 : 1), fb.achName, nameLen + 1);
-      LONG stopped = getrecursive(drive, pattern, dir, hwnd, crit, slot);
-      dir[dirLen] = '\0';  // as this level had it, however the call ended
-      if (stopped) return 1;
-    }
+  for (const std::string& name : subdirs) {
+    if (!atRoot) dir[dirLen] = '\\';
+    std::memcpy(dir + dirLen + (atRoot ? 0 : 1), name.c_str(), name.size() + 1);
+    LONG stopped = getrecursive(drive, pattern, dir, hwnd, crit, slot);
+    dir[dirLen] = '\0';  // as this level had it, however the call ended
+    if (stopped) return 1;
   }
 
   // The caller appended this level's name: take it away again.

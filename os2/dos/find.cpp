@@ -1,17 +1,19 @@
 // DosFindFirst, DosFindNext, DosFindClose: directory listings with OS/2
 // attribute masks and wildcard masks.
 //
-// A listing takes its names whole at DosFindFirst and then hands them out
-// record by record. The facts of each entry (one statx and one xattr read)
-// are gathered ahead of the caller by a few helper threads, in listing order;
-// a record is handed out once its entry's facts are there, so that records
-// are the same as if the caller had read them itself. The directory walker lists
-// each directory twice, first everything, then its subdirectories: the
-// complete listing of the first pass is kept per thread and serves the
-// second pass when the directory did not change in between. A listing with a
-// narrower mask keeps the names of the directory's possible subdirectories
-// instead, so that a directories-only listing of the same directory next
-// needs neither a second read nor the facts of its files.
+// A listing takes its names whole at DosFindFirst (straight from getdents64
+// on the descriptor that later serves the entries' statx calls) and then
+// hands them out record by record. The facts of each entry the masks admit
+// (one statx and one xattr read) are gathered ahead of the caller by a few
+// helper threads, in listing order; a record is handed out once its entry's
+// facts are there, so that records are the same as if the caller had read
+// them itself. Names the mask excludes cost no call at all. The walker lists
+// each directory once, with FIND_EVERY_DIRECTORY: its files through the mask,
+// every subdirectory whatever its name. Callers that list a directory twice,
+// first everything, then its subdirectories, are served the second time from
+// the complete listing of the first, kept per thread, when the directory did
+// not change in between; a listing with a narrower mask keeps the names of
+// the directory's possible subdirectories instead.
 //
 // Entries left out: names an OS/2 path cannot carry, dangling symbolic links,
 // symbolic links to directories (a listing never leads into a loop), and
@@ -40,6 +42,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -169,6 +172,15 @@ inline unsigned char FoldAscii(char c) {
 // Glob below for the common case of mask and name in ASCII, where every
 // character is one byte and case folds by arithmetic.
 bool GlobAscii(std::string_view p, std::string_view n) {
+  // "*" and a plain tail ("*.txt"), the usual mask of a search: the end of
+  // the name decides.
+  if (p.size() > 1 && p[0] == '*' && p.find_first_of("*?", 1) == std::string_view::npos) {
+    const size_t tail = p.size() - 1;
+    if (n.size() < tail) return false;
+    for (size_t i = 0; i < tail; ++i)
+      if (FoldAscii(p[1 + i]) != FoldAscii(n[n.size() - tail + i])) return false;
+    return true;
+  }
   size_t pi = 0, ni = 0;
   size_t starP = std::string_view::npos, starN = 0;
   while (ni < n.size()) {
@@ -310,27 +322,59 @@ struct StatJob {
   }
 };
 
-// The names of a directory, read ahead of its listing.
+// What a listing takes besides its name mask.
+struct ListingScope {
+  bool onlyDirs = false;  // directories only (the attribute mask must have the bit)
+  bool everyDir = false;  // directories whatever their names (FIND_EVERY_DIRECTORY)
+  bool operator==(const ListingScope&) const = default;
+};
+
+// A directory to read ahead, and how: its names only, or (for a walk's
+// listings, which list every directory) its whole listing of this mask
+// with the facts of its entries.
+struct Wish {
+  std::string hostDir;
+  std::string mask;
+  ListingScope scope;
+  bool whole = false;
+};
+
+// A directory read ahead of its listing: its names, or its whole listing.
 struct DirNames {
   std::vector<NameEntry> names;
+  std::shared_ptr<const Listing> listing;  // set when read whole
+  std::string mask;                        // the whole listing's mask and scope
+  ListingScope scope;
   DirIdentity identity;  // the directory before its names were read
   uint64_t generation = 0;
   std::chrono::steady_clock::time_point readAt;
+  size_t Entries() const { return listing ? listing->entries.size() : names.size(); }
 };
 
 bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-// The names of a directory stream that an OS/2 path can carry. Closes dir.
-std::vector<NameEntry> ReadNames(DIR* dir) {
-  std::vector<NameEntry> names;
-  while (dirent* d = readdir(dir)) {
-    if (IsDotOrDotDot(d->d_name) || !os2layer::IsExpressibleName(d->d_name)) continue;
-    names.push_back(NameEntry{d->d_name, d->d_type});
+// The names of the open directory fd that an OS/2 path can carry, read
+// straight from the kernel's records: a directory stream would cost a status
+// call and a descriptor of its own per directory. fd stays open; false (with
+// errno) when the directory cannot be read.
+bool ReadNames(int fd, std::vector<NameEntry>& names) {
+  constexpr size_t kBufferSize = 32 * 1024;  // the kernel's records of a few hundred names
+  thread_local std::unique_ptr<char[]> buffer;
+  if (!buffer) buffer = std::make_unique<char[]>(kBufferSize);
+  for (;;) {
+    ssize_t n = getdents64(fd, buffer.get(), kBufferSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t at = 0; at < n;) {
+      const auto* d = reinterpret_cast<const dirent64*>(buffer.get() + at);
+      at += d->d_reclen;
+      if (IsDotOrDotDot(d->d_name) || !os2layer::IsExpressibleName(d->d_name)) continue;
+      names.push_back(NameEntry{d->d_name, d->d_type});
+    }
   }
-  closedir(dir);
-  return names;
 }
 
 constexpr unsigned kDirMask = kStatxMask | STATX_NLINK | STATX_CTIME;
@@ -347,11 +391,19 @@ inline void CpuPause() {
 #endif
 }
 
+APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& dirSx, bool withDots,
+                   std::string_view mask, ListingScope scope, bool mayHelp, DirNames* ahead,
+                   const std::shared_ptr<Listing>& listing, std::vector<NameEntry>* dirNames);
+
 // The helper threads, shared by every listing of the process. They only call
 // the host, never the layer, so they are no threads of the program. Besides
-// the facts of entries, they read ahead the names of the subdirectories of
-// complete listings, which a walk through the tree lists next; only names
-// are read ahead, never facts, so that no record is older than its listing.
+// the facts of entries, they read ahead the subdirectories of listings,
+// which a walk through the tree lists next, the first one first and each
+// one's own subdirectories before its next sibling, as a depth-first walk
+// goes: of a complete listing only the names, of a listing of every
+// directory (the walk's) the whole listing with the facts its mask needs.
+// What is read ahead is bounded in entries and serves within its lifetime
+// only while the directory is unchanged.
 class StatHelpers {
  public:
   static StatHelpers& Get() {
@@ -377,34 +429,57 @@ class StatHelpers {
     return true;
   }
 
-  // Asks for the names of these directories, the first one first.
-  void ReadAhead(std::vector<std::string> dirs) {
+  // Asks for these directories, the first one first, the way the pattern
+  // says (its host directory is replaced by each of them).
+  void ReadAhead(std::vector<std::string> dirs, const Wish& pattern) {
     if (dirs.empty() || !os2layer::SeveralProcessors()) return;
+    size_t added = 0;
     {
       std::lock_guard lock(mutex_);
       if (!Started()) return;
       for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
-        if (ahead_.count(*it)) continue;
-        std::erase(wanted_, *it);
-        wanted_.push_back(std::move(*it));
+        if (ahead_.count(*it) || reading_.count(*it)) continue;
+        ++added;
+        std::erase_if(wanted_, [&](const Wish& w) { return w.hostDir == *it; });
+        Wish w = pattern;
+        w.hostDir = std::move(*it);
+        wanted_.push_back(std::move(w));
       }
       if (wanted_.size() > kMaxWanted)
         wanted_.erase(wanted_.begin(), wanted_.end() - kMaxWanted);  // the oldest wishes go
+      if (Full()) DropStale(std::chrono::steady_clock::now());
     }
-    wake_.notify_one();
+    // A helper for each new wish: a sleeping helper wakes only when told.
+    for (size_t i = 0; i < std::min<size_t>(added, count_); ++i) wake_.notify_one();
   }
 
-  // The names read ahead for hostDir, when the directory is still as it was
+  // What was read ahead for hostDir, when the directory is still as it was
   // then (same identity, no change by this process, not too old); each read
-  // serves once.
+  // serves once. A directory a helper is reading now is waited for (it
+  // takes one listing, unless the helper lost its processor), one still
+  // wished for is read by the caller.
   std::shared_ptr<DirNames> TakeNames(const std::string& hostDir, const DirIdentity& identity,
                                       uint64_t generation,
                                       std::chrono::steady_clock::time_point now) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    if (!started_ || count_ == 0) return nullptr;
+    // A helper that needs much longer than a listing takes has lost its
+    // processor (a busy machine): the caller reads the directory itself.
+    if (reading_.count(hostDir)) {
+      ++readWaiters_;
+      bool done =
+          readDone_.wait_for(lock, kHelperPatience, [&] { return !reading_.count(hostDir); });
+      --readWaiters_;
+      if (!done) return nullptr;
+    }
+    std::erase_if(wanted_, [&](const Wish& w) { return w.hostDir == hostDir; });
     auto it = ahead_.find(hostDir);
     if (it == ahead_.end()) return nullptr;
+    const bool wasFull = Full();
     std::shared_ptr<DirNames> names = std::move(it->second);
+    aheadEntries_ -= names->Entries();
     ahead_.erase(it);
+    if (wasFull && !wanted_.empty()) wake_.notify_one();  // room for the next one
     if (names->identity != identity || names->generation != generation ||
         now - names->readAt >= kCacheLifetime)
       return nullptr;
@@ -416,6 +491,11 @@ class StatHelpers {
   static constexpr unsigned kMaxHelpers = 6;
   static constexpr size_t kMaxWanted = 256;
   static constexpr size_t kMaxAhead = 256;
+  // About what a running helper takes for a directory of a few hundred
+  // entries; waiting longer costs a busy machine more than reading again.
+  static constexpr auto kHelperPatience = std::chrono::milliseconds(1);
+  // Entries held read ahead, about 300 bytes each.
+  static constexpr size_t kMaxAheadEntries = 32 * 1024;
   // Longer than the coarsest clock tick of the host's file time stamps.
   static constexpr int64_t kSettledNs = 50'000'000;
 
@@ -431,13 +511,34 @@ class StatHelpers {
     return count_ > 0;
   }
 
+  bool Full() const { return ahead_.size() >= kMaxAhead || aheadEntries_ >= kMaxAheadEntries; }
+
+  // Reads nobody took in their lifetime (a walk that stopped, a directory
+  // it did not enter) make room.
+  void DropStale(std::chrono::steady_clock::time_point now) {
+    for (auto it = ahead_.begin(); it != ahead_.end();) {
+      if (now - it->second->readAt < kCacheLifetime) {
+        ++it;
+        continue;
+      }
+      aheadEntries_ -= it->second->Entries();
+      it = ahead_.erase(it);
+    }
+  }
+
   void Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      auto ready = [this] { return !jobs_.empty() || !wanted_.empty(); };
       // No look-out spin: a lister never waits for a sleeping helper, it
       // gathers the unclaimed facts itself, so a helper that sleeps until
       // the next job only costs that job's first moments of help.
+      auto ready = [this] { return !jobs_.empty() || (!wanted_.empty() && !Full()); };
+      if (!ready() && Full() && !wanted_.empty()) {
+        // Nobody may come for what is held: look again once it has aged.
+        wake_.wait_for(lock, kCacheLifetime, ready);
+        DropStale(std::chrono::steady_clock::now());
+        continue;
+      }
       wake_.wait(lock, ready);
       if (!jobs_.empty()) {
         // Facts first: a lister waits for them now.
@@ -449,25 +550,32 @@ class StatHelpers {
         if (!jobs_.empty() && jobs_.front() == job) jobs_.pop_front();
         continue;
       }
-      std::string dir = std::move(wanted_.back());
+      Wish wish = std::move(wanted_.back());
       wanted_.pop_back();
+      reading_.insert(wish.hostDir);
       lock.unlock();
-      std::shared_ptr<DirNames> names = ReadNamesAhead(dir);
+      std::shared_ptr<DirNames> names = ReadDirAhead(wish);
       lock.lock();
+      reading_.erase(wish.hostDir);
+      if (readWaiters_ > 0) readDone_.notify_all();
       if (!names) continue;
-      if (ahead_.size() >= kMaxAhead) ahead_.erase(ahead_.begin());
-      ahead_[std::move(dir)] = std::move(names);
+      aheadEntries_ += names->Entries();
+      auto [it, fresh] = ahead_.try_emplace(std::move(wish.hostDir), names);
+      if (!fresh) {
+        aheadEntries_ -= it->second->Entries();
+        it->second = std::move(names);
+      }
     }
   }
 
-  static std::shared_ptr<DirNames> ReadNamesAhead(const std::string& hostDir) {
+  static std::shared_ptr<DirNames> ReadDirAhead(const Wish& wish) {
     try {
       auto names = std::make_shared<DirNames>();
       // Taken before the directory is read: a change during the read makes
       // both stale.
       names->generation = namespaceGeneration.load();
       names->readAt = std::chrono::steady_clock::now();
-      int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      int fd = open(wish.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (fd < 0) return nullptr;
       struct statx sx;
       if (statx(fd, "", AT_EMPTY_PATH | kStatxFlags, kDirMask, &sx) != 0) {
@@ -487,23 +595,35 @@ class StatHelpers {
         return nullptr;
       }
       names->identity = IdentityOf(sx);
-      DIR* dir = fdopendir(fd);
-      if (!dir) {
+      if (!wish.whole) {
+        bool read = ReadNames(fd, names->names);
         close(fd);
-        return nullptr;
+        return read ? names : nullptr;
       }
-      names->names = ReadNames(dir);
+      // Subdirectories are never drive roots: their listings have "." and "..".
+      auto listing = std::make_shared<Listing>();
+      std::vector<NameEntry> dirNames;
+      if (ReadListing(fd, wish.hostDir, sx, true, wish.mask, wish.scope, false, nullptr, listing,
+                      &dirNames) != NO_ERROR)  // closes fd
+        return nullptr;
+      names->listing = std::move(listing);
+      names->mask = wish.mask;
+      names->scope = wish.scope;
       return names;
     } catch (...) {
-      return nullptr;  // out of memory: the lister reads the names itself
+      return nullptr;  // out of memory: the lister reads the directory itself
     }
   }
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable readDone_;  // a directory in reading_ is done
   std::deque<std::shared_ptr<StatJob>> jobs_;
-  std::vector<std::string> wanted_;  // a stack: the last wish is read first
+  std::vector<Wish> wanted_;  // a stack: the last wish is read first
+  std::set<std::string> reading_;
   std::map<std::string, std::shared_ptr<DirNames>> ahead_;
+  size_t aheadEntries_ = 0;
+  unsigned readWaiters_ = 0;  // callers waiting in TakeNames
   bool started_ = false;
   unsigned count_ = 0;
 };
@@ -557,13 +677,17 @@ bool EntryReady(const Listing& listing, size_t i) {
 // Reads the names of a directory that match mask (every name for "*" and
 // "*.*") and starts gathering their facts; ahead, when given, holds the
 // names read ahead. dirSx is the directory's own statx. Takes over dirFd and
-// closes it.
+// closes it. dirNames, when given, receives the names of the possible
+// subdirectories, which are then read ahead. mayHelp lets the helpers
+// gather the facts along with the caller (a helper reading ahead gathers
+// them alone).
 APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& dirSx, bool withDots,
-                   std::string_view mask, bool onlyDirs, DirNames* ahead,
+                   std::string_view mask, ListingScope scope, bool mayHelp, DirNames* ahead,
                    const std::shared_ptr<Listing>& listing, std::vector<NameEntry>* dirNames) {
   Listing& out = *listing;
   out.hostDir = hostDir;
   const bool everyName = MatchesEverything(mask);
+  const bool onlyDirs = scope.onlyDirs;
   out.complete = everyName && !onlyDirs;
   if (withDots) {
     // Both carry the directory's own times, as the entries of a FAT
@@ -576,22 +700,16 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
       out.entries.push_back(std::move(dot));
     }
   }
-  int statFd = dirFd;
+  // The descriptor the names come from serves the statx calls of the
+  // helpers too; the last of them closes it.
+  const int statFd = dirFd;
   std::vector<NameEntry> names;
   if (ahead) {
     names = std::move(ahead->names);
-  } else {
-    // The helpers keep a descriptor of their own: the listing's stream ends
-    // here, their statx calls go on after it.
-    statFd = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = statFd < 0 ? nullptr : fdopendir(dirFd);
-    if (dir == nullptr) {
-      APIRET rc = os2layer::ApiRetFromErrno(errno);
-      close(dirFd);
-      if (statFd >= 0) close(statFd);
-      return rc;
-    }
-    names = ReadNames(dir);
+  } else if (!ReadNames(dirFd, names)) {
+    APIRET rc = os2layer::ApiRetFromErrno(errno);
+    close(dirFd);
+    return rc;
   }
   const size_t first = out.entries.size();
   std::vector<std::string> subdirs;
@@ -604,7 +722,7 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
     if (mayBeDir && dirNames) dirNames->push_back(n);
     if (n.type == DT_DIR && subdirs.size() < kReadAheadDirs) subdirs.push_back(prefix + n.name);
     if (onlyDirs && !mayBeDir) continue;
-    if (!everyName && !MatchMask(mask, n.name)) continue;
+    if (!everyName && !(scope.everyDir && mayBeDir) && !MatchMask(mask, n.name)) continue;
     Entry e;
     e.name = std::move(n.name);
     e.type = n.type;
@@ -622,12 +740,23 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
   for (size_t i = 0; i < out.entries.size(); ++i)
     out.states[i].store(i < first ? kReady : kPending, std::memory_order_relaxed);
   out.job = job;
-  if (job->total - first < kHelpedListing || !StatHelpers::Get().Submit(job)) {
+  if (!mayHelp || job->total - first < kHelpedListing || !StatHelpers::Get().Submit(job)) {
     while (job->RunOne()) {
     }
+    if (int fd = job->dirFd.exchange(-1); fd >= 0) close(fd);  // every fact is in
   }
   // Names that came from this thread's own keeping were read ahead already.
-  if (dirNames) StatHelpers::Get().ReadAhead(std::move(subdirs));
+  // A walk's listing of every directory is followed by its subdirectories'
+  // listings of the same mask: those are read ahead whole.
+  if (dirNames) {
+    Wish pattern;
+    pattern.whole = scope.everyDir;
+    if (pattern.whole) {
+      pattern.mask.assign(mask);
+      pattern.scope = scope;
+    }
+    StatHelpers::Get().ReadAhead(std::move(subdirs), pattern);
+  }
   return NO_ERROR;
 }
 
@@ -640,6 +769,7 @@ struct Search {
   size_t next = 0;
   std::string mask;
   bool everything = false;
+  bool everyDir = false;  // FIND_EVERY_DIRECTORY: the mask is for files only
   ULONG mayHave = 0;
   ULONG mustHave = 0;
   ULONG level = 0;
@@ -666,8 +796,8 @@ bool Admitted(const Search& s, const Entry& e) {
   constexpr ULONG kOnlyWhenAsked = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
   if (attr & kOnlyWhenAsked & ~s.mayHave) return false;
   if ((attr & s.mustHave) != s.mustHave) return false;
-  if (!s.everything && !MatchMask(s.mask, e.name)) return false;
-  return true;
+  if (s.everything || (s.everyDir && (attr & FILE_DIRECTORY))) return true;
+  return MatchMask(s.mask, e.name);
 }
 
 size_t HeaderSize(ULONG level) {
@@ -800,8 +930,9 @@ APIRET ExactListing(const std::string& os2Dir, const std::string& mask, Listing&
   return NO_ERROR;
 }
 
-APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, bool onlyDirs,
+APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, ListingScope scope,
                         std::shared_ptr<const Listing>& listing) {
+  const bool onlyDirs = scope.onlyDirs;
   std::string hostDir;
   APIRET rc = os2layer::HostPathFromOs2(os2Dir, os2layer::Lookup::Existing, hostDir);
   if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_PATH_NOT_FOUND;
@@ -810,6 +941,17 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, bool
   auto now = std::chrono::steady_clock::now();
   ListingCache& cache = lastListing;
   struct statx dirSx;
+  bool root = os2Dir.size() <= 3;
+  // A walk's listing read ahead whole serves as it is: no open, no read.
+  if (scope.everyDir && !root &&
+      statx(AT_FDCWD, hostDir.c_str(), kStatxFlags, kDirMask, &dirSx) == 0) {
+    std::shared_ptr<DirNames> ahead =
+        StatHelpers::Get().TakeNames(hostDir, IdentityOf(dirSx), generation, now);
+    if (ahead && ahead->listing && ahead->mask == mask && ahead->scope == scope) {
+      listing = std::move(ahead->listing);
+      return NO_ERROR;
+    }
+  }
   if (MatchesEverything(mask) && cache.listing && cache.listing->hostDir == hostDir &&
       cache.generation == generation && now - cache.readAt < kCacheLifetime &&
       statx(AT_FDCWD, hostDir.c_str(), kStatxFlags, kDirMask, &dirSx) == 0 &&
@@ -828,7 +970,6 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, bool
     return rc;
   }
   auto fresh = std::make_shared<Listing>();
-  bool root = os2Dir.size() <= 3;
   const DirIdentity identity = IdentityOf(dirSx);
   DirNamesCache& kept = lastDirNames;
   std::shared_ptr<DirNames> ahead;
@@ -840,13 +981,15 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, bool
     fromKept = true;
   } else {
     ahead = StatHelpers::Get().TakeNames(hostDir, identity, generation, now);
+    if (ahead && ahead->listing) ahead = nullptr;  // read whole for another mask: no names kept
   }
   kept = DirNamesCache{};  // one reuse, like the complete listing
   std::vector<NameEntry> dirNames;
-  rc = ReadListing(fd, hostDir, dirSx, !root, mask, onlyDirs, ahead.get(), fresh,
+  rc = ReadListing(fd, hostDir, dirSx, !root, mask, scope, true, ahead.get(), fresh,
                    fromKept ? nullptr : &dirNames);  // closes fd
   if (rc != NO_ERROR) return rc;
-  if (!fresh->complete && !onlyDirs) {
+  // A listing of every directory needs no directories-only listing after it.
+  if (!fresh->complete && !onlyDirs && !scope.everyDir) {
     kept.hostDir = hostDir;
     kept.names = std::move(dirNames);
     kept.identity = identity;
@@ -922,10 +1065,10 @@ APIRET DosFindFirst(PCSZ pszSearchPath, PHDIR phdir, ULONG flAttribute, PVOID pf
     if (mask.empty()) return ERROR_NO_MORE_FILES;
     search->mask = mask;
     search->everything = MatchesEverything(mask);
+    search->everyDir = (flAttribute & FIND_EVERY_DIRECTORY) != 0;
     if (HasWildcards(mask)) {
-      if (APIRET rc =
-              DirectoryListing(dir, mask, (mustHave & FILE_DIRECTORY) != 0, search->listing))
-        return rc;
+      ListingScope scope{(mustHave & FILE_DIRECTORY) != 0, search->everyDir};
+      if (APIRET rc = DirectoryListing(dir, mask, scope, search->listing)) return rc;
     } else {
       auto exact = std::make_shared<Listing>();
       if (APIRET rc = ExactListing(dir, mask, *exact)) return rc;

@@ -26,6 +26,12 @@ extern "C" {
 #define MUST_HAVE_DIRECTORY (FILE_DIRECTORY << 8)
 #define MUST_HAVE_ARCHIVED (FILE_ARCHIVED << 8)
 
+// This layer's own find flag, beyond the bits OS/2 defines: the name mask
+// applies to files only, and every directory the attribute mask admits is
+// listed whatever its name. A walk then learns a directory's matching files
+// and its subdirectories from one listing.
+#define FIND_EVERY_DIRECTORY 0x00010000
+
 #define FIL_STANDARD 1
 #define FIL_QUERYEASIZE 2
 #define FIL_QUERYEASFROMLIST 3

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -322,6 +324,91 @@ TEST_F(SearchWalk, HitsOfManyBatchesArriveOnceInWalkOrder) {
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end()) << "no hit twice";
   }
+}
+
+// The hits of a walk in the order of a plain depth-first walk that lists
+// each directory's files, then its subdirectories (".", "..", dot, hidden
+// and system directories left out), on a tree wide and deep enough that
+// its listings are read ahead, with the facts a size test needs; a cancel
+// ends such a walk at once.
+TEST_F(SearchWalk, WideDeepTreeKeepsDepthFirstOrderAndCancels) {
+  for (int a = 0; a < 40; ++a) {
+    const std::string top = "c/T" + std::to_string(a);
+    MakeFile(top + "/f.txt");
+    for (int b = 0; b < 3; ++b) {
+      const std::string mid = top + "/m" + std::to_string(b) + (b == 1 ? ".txt" : "");
+      MakeFile(mid + "/g.txt");
+      MakeFile(mid + "/g.doc");
+      for (int c = 0; c < 2; ++c) MakeFile(mid + "/l" + std::to_string(c) + "/h.txt", "hhh");
+    }
+  }
+  MakeFile("c/T7/.dot/hidden.txt");
+  FILESTATUS3 fs{};
+  ASSERT_EQ(DosQueryPathInfo("C:\\T9\\m0", FIL_STANDARD, &fs, sizeof fs), NO_ERROR);
+  fs.attrFile = FILE_DIRECTORY | FILE_HIDDEN;
+  ASSERT_EQ(DosSetPathInfo("C:\\T9\\m0", FIL_STANDARD, &fs, sizeof fs, 0), NO_ERROR);
+
+  std::vector<std::string> expected;
+  std::function<void(const std::string&)> walk = [&](const std::string& dir) {
+    auto each = [](const std::string& path, ULONG mask,
+                   const std::function<void(FILEFINDBUF3&)>& f) {
+      HDIR h = HDIR_CREATE;
+      FILEFINDBUF3 fb;
+      ULONG count = 1;
+      APIRET rc = DosFindFirst(path.c_str(), &h, mask, &fb, sizeof fb, &count, FIL_STANDARD);
+      for (; rc == NO_ERROR; count = 1, rc = DosFindNext(h, &fb, sizeof fb, &count)) f(fb);
+      DosFindClose(h);
+    };
+    each(dir + "\\*.txt", FILE_HIDDEN | FILE_SYSTEM,
+         [&](FILEFINDBUF3& fb) { expected.push_back(dir + "\\" + fb.achName); });
+    std::vector<std::string> subdirs;
+    each(dir + "\\*", MUST_HAVE_DIRECTORY | FILE_DIRECTORY, [&](FILEFINDBUF3& fb) {
+      if (fb.achName[0] != '.') subdirs.push_back(dir + "\\" + fb.achName);
+    });
+    for (const std::string& sub : subdirs) walk(sub);
+  };
+  walk("C:");
+
+  SearchSetup setup;
+  setup.drives[0] = "C";
+  setup.pattern = "*.txt";
+  SearchRun run = RunSearchSlots(setup);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(expected.size(), 40u * (1 + 3 + 6) - 3);  // the hidden directory's three left out
+  EXPECT_EQ(Lines(run), expected);
+
+  std::vector<std::string> leaves;  // only their files have three bytes
+  std::copy_if(expected.begin(), expected.end(), std::back_inserter(leaves),
+               [](const std::string& l) { return l.ends_with("\\h.txt"); });
+  setup.crit.flags |= SCF_SIZE;
+  setup.crit.MinSize = 3;
+  setup.crit.MaxSize = 3;
+  EXPECT_EQ(Lines(RunSearchSlots(setup)), leaves);
+  setup.crit = SearchSetup::DefaultCriteria();
+
+  setup.policy = HitPolicy::CancelOnFirst;
+  run = RunSearchSlots(setup);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.hits.size(), 1u);
+  EXPECT_LE(run.resultLinesSeen, ULONG{HIT_BATCH_SIZE});
+  EXPECT_EQ(run.doneSlots.size(), 4u);
+}
+
+// Long names fill the walker's listing buffer up to its end: each record
+// is read no further than its own name.
+TEST_F(SearchWalk, LongNamesFillTheListingBuffer) {
+  std::vector<std::string> expected;
+  for (int i = 0; i < 150; ++i) {
+    std::string name = std::string(200, 'n') + std::to_string(1000 + i) + ".txt";
+    MakeFile("c/L/" + name);
+    expected.push_back("C:\\L\\" + name);
+  }
+  SearchSetup setup;
+  setup.drives[0] = "C";
+  setup.pattern = "*.txt";
+  std::vector<std::string> lines = Lines(RunSearchSlots(setup));
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(SearchWalk, CancelWhileWaitingInTheHandshakeEndsTheSlot) {

@@ -383,6 +383,42 @@ TEST_F(Find, SecondPassSeesChangesMadeAfterTheFirst) {
   }
 }
 
+// With the layer's own flag the mask applies to files only: one listing
+// gives a walk the files it looks for and every directory to enter.
+TEST_F(Find, EveryDirectoryFlagListsDirectoriesWhateverTheMask) {
+  MakeFile("c/E/a.txt");
+  MakeFile("c/E/b.doc");
+  MakeFile("c/E/sub.txt/inner.txt");
+  MakeDir("c/E/plain");
+  MakeDir("c/E/.dotdir");
+  ASSERT_EQ(symlink("plain", Host("c/E/todir").c_str()), 0);
+  ASSERT_EQ(symlink("a.txt", Host("c/E/tofile.txt").c_str()), 0);
+  ASSERT_EQ(symlink("b.doc", Host("c/E/tofile.doc").c_str()), 0);
+  const ULONG all = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
+  struct Case {
+    const char* path;
+    ULONG mask;
+    Names want;
+  } cases[] = {
+      {"C:\\E\\*.txt",
+       all | FIND_EVERY_DIRECTORY,
+       {".", "..", "a.txt", "sub.txt", "plain", ".dotdir", "tofile.txt"}},
+      {"C:\\E\\*.txt", all, {"a.txt", "sub.txt", "tofile.txt"}},
+      {"C:\\E\\*.txt",
+       FILE_DIRECTORY | FIND_EVERY_DIRECTORY,
+       {".", "..", "a.txt", "sub.txt", "plain", "tofile.txt"}},
+      {"C:\\E\\*.txt", FIND_EVERY_DIRECTORY, {"a.txt", "tofile.txt"}},  // no directory bit
+      {"C:\\E\\*.txt",
+       MUST_HAVE_DIRECTORY | all | FIND_EVERY_DIRECTORY,
+       {".", "..", "sub.txt", "plain", ".dotdir"}},
+      {"C:\\E\\b.doc", all | FIND_EVERY_DIRECTORY, {"b.doc"}},  // an exact name stays exact
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.path << " 0x" << std::hex << c.mask);
+    EXPECT_EQ(Listed(c.path, c.mask), c.want);
+  }
+}
+
 TEST_F(Find, FilesOf2GiBAreListedAsSize1AtLevel1) {
   unsetenv("DELVIX_VERSION_MINOR");
   MakeSparseFile("c/G/big.bin", LONGLONG{5} << 30);
@@ -493,10 +529,15 @@ TEST_F(Find, LongListingsGiveEachFilesOwnFacts) {
   EXPECT_EQ(oneByOne.size(), expected.size());
 }
 
-// The names of subdirectories are read ahead for the walk that lists them
-// next; a change made after that read is never hidden.
+// The names of subdirectories (for a walk's listings of every directory,
+// their whole listings) are read ahead for the walk that lists them next; a
+// change made after that read is never hidden.
 TEST_F(Find, NamesReadAheadNeverHideALaterChange) {
-  for (int i = 0; i < 24; ++i) MakeFile("c/R/sub/f" + std::to_string(i) + ".txt");
+  // The tree as each round of changes starts.
+  auto reset = [&] {
+    for (int i = 0; i < 24; ++i) MakeFile("c/R/sub/f" + std::to_string(i) + ".txt");
+    for (const char* made : {"c/R/sub/host.txt", "c/R/sub/made.txt"}) unlink(Host(made).c_str());
+  };
   MakeFile("c/R/top.txt");
   struct Case {
     const char* what;
@@ -521,17 +562,22 @@ TEST_F(Find, NamesReadAheadNeverHideALaterChange) {
        },
        "made.txt", nullptr},
   };
-  const ULONG mask = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY;
-  for (const Case& c : cases) {
-    DosSleep(60);  // the subdirectory has settled: its names may be read ahead
-    Names before = Listed("C:\\R\\sub\\*.*", mask);
-    EXPECT_EQ(Listed("C:\\R\\*.*", mask), (Names{".", "..", "sub", "top.txt"})) << c.what;
-    DosSleep(20);  // time for the read ahead
-    c.change();
-    Names after = Listed("C:\\R\\sub\\*.*", mask);
-    if (c.added) before.insert(c.added);
-    if (c.removed) before.erase(c.removed);
-    EXPECT_EQ(after, before) << c.what;
+  for (ULONG mask : std::initializer_list<ULONG>{
+           FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY,
+           FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FIND_EVERY_DIRECTORY}) {
+    reset();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << c.what << ", mask 0x" << std::hex << mask);
+      DosSleep(60);  // the subdirectory has settled: it may be read ahead
+      Names before = Listed("C:\\R\\sub\\*.*", mask);
+      EXPECT_EQ(Listed("C:\\R\\*.*", mask), (Names{".", "..", "sub", "top.txt"}));
+      DosSleep(20);  // time for the read ahead
+      c.change();
+      Names after = Listed("C:\\R\\sub\\*.*", mask);
+      if (c.added) before.insert(c.added);
+      if (c.removed) before.erase(c.removed);
+      EXPECT_EQ(after, before);
+    }
   }
 }
 
