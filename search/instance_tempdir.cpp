@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,18 @@ bool IsInstanceName(const std::string& name) {
   return name.find_first_not_of("0123456789", 1) == std::string::npos;
 }
 
+// The instance name of a lock file "I<pid>.LCK"; empty for another name.
+std::string LockStem(const std::string& name) {
+  const size_t n = std::strlen(kLockSuffix);
+  if (name.size() <= n) return {};
+  for (size_t i = 0; i < n; ++i) {
+    char c = name[name.size() - n + i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kLockSuffix[i]) return {};
+  }
+  return name.substr(0, name.size() - n);
+}
+
 // DvxfndTmp beside the program, or below %TMP% when that cannot be written.
 // Empty when neither can be made.
 std::string ChooseBase(const std::string& ownName) {
@@ -150,8 +163,20 @@ APIRET ClaimInstanceTempDir(StaleTempDirRecovery recover) {
     OwnDir.clear();
     return ERROR_FILENAME_EXCED_RANGE;
   }
-  for (const FoundEntry& e : ListDirectory(base, "I*"))
-    if (e.directory && IsInstanceName(e.name)) RecoverStale(base, e.name, recover, ownName);
+  const std::vector<FoundEntry> entries = ListDirectory(base, "I*");
+  std::set<std::string> dirs;
+  for (const FoundEntry& e : entries)
+    if (e.directory && IsInstanceName(e.name)) {
+      dirs.insert(e.name);
+      RecoverStale(base, e.name, recover, ownName);
+    }
+  // A lock file alone is what a program killed before it made its
+  // directory, or after it removed it, leaves behind.
+  for (const FoundEntry& e : entries) {
+    const std::string stem = LockStem(e.name);
+    if (!e.directory && IsInstanceName(stem) && !dirs.count(stem))
+      RecoverStale(base, stem, recover, ownName);
+  }
 
   APIRET rc = OpenLock(OwnDir + kLockSuffix, &OwnLock);
   if (rc != NO_ERROR) return rc;

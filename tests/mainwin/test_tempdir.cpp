@@ -190,6 +190,14 @@ TEST_F(TempDirTest, StaleDirectoriesAreRecoveredAndLiveOnesLeftAlone) {
   MakeFile("c/DELVIX/DvxfndTmp/I4000002/TTmpFFFF", "a killed dvxfind's listing");
   MakeFile("c/DELVIX/DvxfndTmp/I4000003/TTmpGGGG", "live listing");
   MakeFile("c/DELVIX/DvxfndTmp/Important/keep.txt", "not an instance");
+  ULONG action0 = 0;
+  MakeFile("c/DELVIX/DvxfndTmp/I4000004.LCK", "");  // killed before its directory existed
+  MakeFile("c/DELVIX/DvxfndTmp/I4000005.LCK", "");  // live, its directory not made yet
+  HFILE liveLock = 0;
+  ASSERT_EQ(DosOpen("C:\\DELVIX\\DvxfndTmp\\I4000005.LCK", &liveLock, &action0, 0, FILE_NORMAL,
+                    OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYREADWRITE,
+                    nullptr),
+            NO_ERROR);
   HFILE live = 0;
   ULONG action = 0;
   ASSERT_EQ(DosOpen("C:\\DELVIX\\DvxfndTmp\\I4000003.LCK", &live, &action, 0, FILE_NORMAL,
@@ -209,7 +217,10 @@ TEST_F(TempDirTest, StaleDirectoriesAreRecoveredAndLiveOnesLeftAlone) {
   EXPECT_FALSE(Exists("c/DELVIX/DvxfndTmp/I4000002"));
   EXPECT_EQ(ReadFile("c/DELVIX/DvxfndTmp/I4000003/TTmpGGGG"), "live listing");
   EXPECT_EQ(ReadFile("c/DELVIX/DvxfndTmp/Important/keep.txt"), "not an instance");
+  EXPECT_FALSE(Exists("c/DELVIX/DvxfndTmp/I4000004.LCK"));
+  EXPECT_TRUE(Exists("c/DELVIX/DvxfndTmp/I4000005.LCK"));
   EXPECT_TRUE(fs::is_directory(Host(tmp_)));
+  DosClose(liveLock);
 
   // Once that program has ended, the next start takes its directory too.
   DosClose(live);
