@@ -10,6 +10,7 @@
 
 #include "actions/actions.h"
 #include "actions/archive_members.h"
+#include "actions/selected_rows.h"
 #include "results/results.h"
 #include "search/search_state.h"
 #include "search/zipcommand.h"
@@ -179,18 +180,12 @@ LONG EditFile(HWND hwndDialog, PCSZ pszRowPath, PCSZ pszExtracted) {
 }
 
 void EditSelectedRows(HWND hwndDialog, BOOL fSearchRunning) {
-  HWND list = BankList(hwndDialog, Bank, kBankVisible);
-  SHORT at = LIT_FIRST;
-  for (;;) {
-    at = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(at), 0)));
-    if (at < 0) return;
-    CHAR path[CCHMAXPATH], extracted[CCHMAXPATH];
+  ForEachSelectedRow(hwndDialog, fSearchRunning, [hwndDialog](PCSZ path, PCSZ extracted) {
     // A member whose extraction failed has no copy to edit (the extraction
     // said why); its row path is no file either.
-    if (GetRecordPathInfo(path, extracted, at) == 0 && (extracted[0] || FileExists(path)))
-      EditFile(hwndDialog, path, extracted);
-    if (fSearchRunning) return;
-  }
+    if (extracted[0] || FileExists(path)) EditFile(hwndDialog, path, extracted);
+    return true;
+  });
 }
 
 LONG OpenMemberEdits() { return openMemberEdits.load(); }

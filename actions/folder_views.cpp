@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/selected_rows.h"
 #include "results/results.h"
 #include "settings/lang_state.h"
 
@@ -63,16 +64,10 @@ void RowFolder(PCSZ pszPath, PSZ pszOut) {
 }
 
 void OpenSelectedFolders(HWND hwndDialog, ULONG ulView, BOOL fSearchRunning) {
-  HWND list = BankList(hwndDialog, Bank, kBankVisible);
-  SHORT at = LIT_FIRST;
-  for (;;) {
-    at = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(at), 0)));
-    if (at < 0) return;
-    CHAR path[CCHMAXPATH], extracted[CCHMAXPATH], folder[CCHMAXPATH];
-    if (GetRecordPathInfo(path, extracted, at) == 0) {
-      RowFolder(path, folder);
-      if (folder[0]) OpenFolder(folder, ulView);
-    }
-    if (fSearchRunning) return;
-  }
+  ForEachSelectedRow(hwndDialog, fSearchRunning, [ulView](PCSZ path, PCSZ) {
+    CHAR folder[CCHMAXPATH];
+    RowFolder(path, folder);
+    if (folder[0]) OpenFolder(folder, ulView);
+    return true;
+  });
 }

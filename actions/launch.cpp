@@ -5,6 +5,7 @@
 #include <string>
 
 #include "actions/actions.h"
+#include "actions/selected_rows.h"
 #include "results/results.h"
 #include "search/zipcommand.h"
 #include "settings/lang_text.h"
@@ -96,27 +97,18 @@ BOOL Translate(PCSZ pszPath, PCSZ pszSecond, PCSZ pszTemplate, PSZ pszOut, ULONG
 }
 
 void OpenSelectedRows(HWND hwndDialog, BOOL fSearchRunning) {
-  HWND list = BankList(hwndDialog, Bank, kBankVisible);
-  SHORT at = LIT_FIRST;
-  for (;;) {
-    at = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(at), 0)));
-    if (at < 0) return;
-    CHAR path[CCHMAXPATH], extracted[CCHMAXPATH];
-    if (GetRecordPathInfo(path, extracted, at) == 0) {
-      PCSZ target = extracted[0] ? extracted : path;
-      // Argument block: the program's name, NUL, the path, NUL NUL. The path
-      // is quoted: the launcher reads it back exactly, quotes in a name too.
-      std::string args = std::string(launchName) + '\0' + CmdQuote(target) + '\0' + '\0';
-      CHAR failedModule[260] = "";
-      RESULTCODES codes{};
-      APIRET rc = DosExecPgm(failedModule, sizeof failedModule, EXEC_ASYNC, args.c_str(), nullptr,
-                             &codes, launchName);
-      if (rc != NO_ERROR) {
-        ActionMessageBox(HWND_DESKTOP, HWND_DESKTOP, GetMsgString(kLauncherFailedText), "", 0,
-                         kErrorStyle);
-        return;
-      }
-    }
-    if (fSearchRunning) return;
-  }
+  ForEachSelectedRow(hwndDialog, fSearchRunning, [](PCSZ path, PCSZ extracted) {
+    PCSZ target = extracted[0] ? extracted : path;
+    // Argument block: the program's name, NUL, the path, NUL NUL. The path
+    // is quoted: the launcher reads it back exactly, quotes in a name too.
+    std::string args = std::string(launchName) + '\0' + CmdQuote(target) + '\0' + '\0';
+    CHAR failedModule[260] = "";
+    RESULTCODES codes{};
+    APIRET rc = DosExecPgm(failedModule, sizeof failedModule, EXEC_ASYNC, args.c_str(), nullptr,
+                           &codes, launchName);
+    if (rc == NO_ERROR) return true;
+    ActionMessageBox(HWND_DESKTOP, HWND_DESKTOP, GetMsgString(kLauncherFailedText), "", 0,
+                     kErrorStyle);
+    return false;  // the next row would fail the same way
+  });
 }
