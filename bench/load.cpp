@@ -1,0 +1,35 @@
+// Bounded background load: keeps THREADS processors busy for at most
+// SECONDS, then ends by itself, so that a benchmark killed on the way
+// leaves nothing spinning for long. One process, so one kill ends it all.
+//
+//   bench_load THREADS SECONDS
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s THREADS SECONDS\n", argv[0]);
+    return 2;
+  }
+  int threads = std::atoi(argv[1]);
+  int seconds = std::atoi(argv[2]);
+  if (threads < 1 || threads > 1024 || seconds < 1) return 2;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> spinners;
+  for (int i = 0; i < threads; ++i)
+    spinners.emplace_back([&stop] {
+      // Integer work that the compiler cannot drop, checking the flag now
+      // and then only.
+      volatile unsigned long sink = 0;
+      while (!stop.load(std::memory_order_relaxed))
+        for (unsigned long j = 0; j < 100000; ++j) sink = sink * 31 + j;
+    });
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  stop = true;
+  for (auto& t : spinners) t.join();
+  return 0;
+}
