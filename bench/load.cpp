@@ -1,10 +1,15 @@
 // Bounded background load: keeps THREADS processors busy for at most
-// SECONDS, then ends by itself, so that a benchmark killed on the way
-// leaves nothing spinning for long. One process, so one kill ends it all.
+// SECONDS, then ends by itself, and at once when the script that started it
+// dies, so that a benchmark killed on the way leaves nothing spinning. One
+// process, so one kill ends it all.
 //
 //   bench_load THREADS SECONDS
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -18,6 +23,9 @@ int main(int argc, char** argv) {
   int threads = std::atoi(argv[1]);
   int seconds = std::atoi(argv[2]);
   if (threads < 1 || threads > 1024 || seconds < 1) return 2;
+  // The parent may have gone before the request took hold.
+  pid_t parent = getppid();
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) return 1;
   std::atomic<bool> stop{false};
   std::vector<std::thread> spinners;
   for (int i = 0; i < threads; ++i)
