@@ -6,7 +6,7 @@
 
 # Debian packages the build, the tests and the benchmarks need.
 DEB_PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev \
-                qt6-base-dev libgl-dev libzip-dev zip unzip attr findutils grep ripgrep \
+                qt6-base-dev libgl-dev libzip-dev zip unzip attr findutils grep ripgrep fd-find \
                 xvfb xauth desktop-file-utils strace
 
 JOBS ?= $(shell nproc)

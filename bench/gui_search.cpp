@@ -1,7 +1,7 @@
 // GUI search benchmark: the whole program started offscreen, a pattern typed
 // into the search dialog, Search pressed, and the time until the search has
-// completed with every hit stored in the result list. Best of several runs,
-// each a fresh search after the old bank has been emptied.
+// completed with every hit stored in the result list. Several runs, each a
+// fresh search after the old bank has been emptied.
 //
 //   bench_gui_search PATTERN EXPECTED_ROWS [RUNS=3 [COMMAND ARGS...]]
 //
@@ -9,10 +9,8 @@
 // each search, timed as a whole process with its output discarded, in the
 // environment this program was started with: the two times of a run then
 // come from the same moments of a machine whose speed may drift. Printed:
-// the best of each (best_ns, command_best_ns) and the median of the runs'
-// ratios, search over command (median_ratio). The median of paired runs is
-// the steadier measure: the short command now and then has a run far
-// faster than its others, which a comparison of bests would weigh alone.
+// one line "run SEARCH_NS COMMAND_NS" per run (COMMAND_NS 0 without a
+// command), for the benchmark script to judge as paired runs.
 //
 // The drives come from DELVIX_DRIVES (the benchmark tree as T:, see
 // bench/common.sh); the program's own system drive C: and its install source
@@ -276,30 +274,9 @@ int main(int argc, char** argv) {
   if (rc != 0) faults.push_back("the program ended with " + std::to_string(rc));
   for (const std::string& b : boxes) faults.push_back("message box: " + b);
   if (seconds.empty() && faults.empty()) faults.push_back("no run completed");
-  if (!seconds.empty()) {
-    double best = *std::min_element(seconds.begin(), seconds.end());
-    std::printf("GUI search %s: %ld rows, best of %zu runs %.3f s (", pattern.c_str(),
-                static_cast<long>(expectedRows), seconds.size(), best);
-    for (size_t i = 0; i < seconds.size(); ++i) std::printf("%s%.3f", i ? " " : "", seconds[i]);
-    std::printf(")\nbest_ns %.0f\n", best * 1e9);
-  }
-  if (!commandSeconds.empty()) {
-    double best = *std::min_element(commandSeconds.begin(), commandSeconds.end());
-    std::printf("command %s: best of %zu runs %.3f s (", command[0], commandSeconds.size(), best);
-    for (size_t i = 0; i < commandSeconds.size(); ++i)
-      std::printf("%s%.3f", i ? " " : "", commandSeconds[i]);
-    std::printf(")\ncommand_best_ns %.0f\n", best * 1e9);
-  }
-  if (!commandSeconds.empty() && commandSeconds.size() == seconds.size()) {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < seconds.size(); ++i) ratios.push_back(seconds[i] / commandSeconds[i]);
-    std::sort(ratios.begin(), ratios.end());
-    size_t n = ratios.size();
-    double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    std::printf("ratios of the runs:");
-    for (double r : ratios) std::printf(" %.3f", r);
-    std::printf("\nmedian_ratio %.3f\n", median);
-  }
+  for (size_t i = 0; i < seconds.size(); ++i)
+    std::printf("run %.0f %.0f\n", seconds[i] * 1e9,
+                i < commandSeconds.size() ? commandSeconds[i] * 1e9 : 0.0);
   for (const std::string& f : faults) std::fprintf(stderr, "FAIL: %s\n", f.c_str());
   std::fflush(stdout);
   // The search threads may still sleep after their last report: end without

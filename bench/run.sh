@@ -1,61 +1,42 @@
 #!/usr/bin/env bash
-# The benchmarks: the directory walk through the layer against find, the
-# search engine against find, grep and rg (bench/search.sh), the name search
-# in paired runs idle, pinned and under load (bench/search_paired.sh), archive search
-# against a loop of unzip (bench/zip.sh), the search dialog against dvxfind
-# (bench/gui.sh), and the list box.
+# Every benchmark, each judged by paired alternating runs (see
+# bench/common.sh), then all figures once more as a summary:
+#   walk.sh      the layer's directory walk against find -printf
+#   name.sh      the name search against find -iname on three trees, idle,
+#                on one processor and busy; processor time; peak memory
+#   syscalls.sh  system calls per listed entry of dvxfind, find and fd
+#   text.sh      the text search against grep -rl and rg -l
+#   startup.sh   start-up on five drives against one
+#   gui.sh       the search dialog against dvxfind, idle and busy
+#   zip.sh       archive search against a loop of unzip
+#   bench_listbox  32 765 rows into the list box, then scrolling
 #
 #   bench/run.sh RELEASE_BUILD_DIR DIST_DIR
 #
-# Generates the benchmark tree once (below the build directory), then runs
-# find -printf '%TY %s %p\n' and bench_walk (DosFindFirst/DosFindNext at
-# level 11) side by side several times, takes the best time of each, prints
-# both and their ratio, and fails when the walk costs more than 1.2 x find.
-set -euo pipefail
+# Every benchmark runs even when an earlier one misses its goal; the exit
+# status is 1 when any missed. BENCH_PAIRED_RUNS (default 15) sets the
+# number of runs of every comparison.
+set -uo pipefail
+here=$(dirname "$0")
+[ $# -eq 2 ] || { echo "usage: $0 RELEASE_BUILD_DIR DIST_DIR" >&2; exit 2; }
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
+export BENCH_SUMMARY=$summary
 
-source "$(dirname "$0")/common.sh" "$@"
-limit=${BENCH_LIMIT:-1.2}
-walk="$build/bench/bench_walk"
-[ -x "$walk" ] || { echo "missing $walk: build with -DDELVIX_BENCH=ON" >&2; exit 2; }
-
-# Warm the caches once, so that neither side pays for reading the disk.
-find "$tree" -printf '%TY %s %p\n' >/dev/null
-"$walk" 'T:\' >/dev/null 2>&1
-
-best_find=
-best_walk=
-for ((i = 0; i < runs; i++)); do
-  f=$(elapsed find "$tree" -printf '%TY %s %p\n')
-  w=$(elapsed "$walk" 'T:\')
-  [ -z "$best_find" ] || [ "$f" -lt "$best_find" ] && best_find=$f
-  [ -z "$best_walk" ] || [ "$w" -lt "$best_walk" ] && best_walk=$w
-done
-
-ratio=$(awk -v w="$best_walk" -v f="$best_find" 'BEGIN { printf "%.3f", w / f }')
-printf 'find -printf:        %8.3f s\n' "$(awk -v n="$best_find" 'BEGIN { print n / 1e9 }')"
-printf 'DosFindFirst walk:   %8.3f s\n' "$(awk -v n="$best_walk" 'BEGIN { print n / 1e9 }')"
-printf 'ratio walk / find:   %8s (limit %s)\n' "$ratio" "$limit"
-# Every benchmark runs; the exit status says whether any missed its goal.
+machine() { echo "$1: $(uptime | sed 's/^ *//'); $(nproc) processors"; }
+machine "start"
+start=$SECONDS
 status=0
-if awk -v r="$ratio" -v l="$limit" 'BEGIN { exit !(r > l) }'; then
-  echo "FAIL: the walk costs more than $limit x find" >&2
-  status=1
-fi
+for script in walk name syscalls text startup gui zip; do
+  "$here/$script.sh" "$1" "$2" || status=1
+done
+echo
+QT_QPA_PLATFORM=offscreen "$1/bench/bench_listbox" ||
+  { status=1; echo "list box insertions or scrolling: MISS (see above)" >>"$summary"; }
 
-# The search engine against find, grep and rg on the same tree.
-"$(dirname "$0")/search.sh" "$build" "$dist" || status=1
-
-# The name search against find -iname: paired medians idle, on one
-# processor and on a busy machine, processor time and system calls.
-"$(dirname "$0")/search_paired.sh" "$build" "$dist" || status=1
-
-# Archive search against a shell loop of unzip over the same archives.
-"$(dirname "$0")/zip.sh" "$build" "$dist" || status=1
-
-# The search dialog against dvxfind on the same search.
-"$(dirname "$0")/gui.sh" "$build" "$dist" || status=1
-
-# List box: 32 765 rows into four sorted key lists and an owner-drawn list,
-# then scrolling offscreen (fails over BENCH_LISTBOX_LIMIT seconds, default 1).
-QT_QPA_PLATFORM=offscreen "$build/bench/bench_listbox" || status=1
+printf '\n== summary (measured and reference: medians; slowest of the measured runs; ratio: median\n'
+printf "   of the runs' ratios; spread: slowest / median; goal: ratio[/spread])\n"
+cat "$summary"
+machine "end"
+echo "bench took $((SECONDS - start)) s; $([ $status = 0 ] && echo "every goal met" || echo "goals missed")"
 exit $status
