@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "actions/action_pictures.h"
 #include "actions/action_texts.h"
 #include "actions/actions.h"
 #include "actions/copy_engine.h"
+#include "actions/path_scroll.h"
 #include "actions/rename_masks.h"
 #include "lang/lang_ids.h"
 #include "lang/layout/action_ids.h"
@@ -21,6 +23,7 @@
 #include "search/eatest.h"
 #include "search/messages.h"
 #include "search/search_state.h"
+#include "settings/help.h"
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
 #include "settings/settings_store.h"
@@ -211,6 +214,7 @@ bool LoadRow() {
       ResetMasks();
       RecomputePreview();
     }
+    SetHScrollParameters(W.hwnd, W.mode);
     return true;
   }
   ShowRemaining();
@@ -424,8 +428,10 @@ void BrowseDestination() {
   if (!BrowseForDirectory) return;
   CHAR current[kPathFieldSize + 1] = "", chosen[kBrowseResultSize] = "";
   WinQueryDlgItemText(W.hwnd, IDE_ACT_DEST, sizeof current, current);
-  if (BrowseForDirectory(current, chosen) && chosen[0])
+  if (BrowseForDirectory(current, chosen) && chosen[0]) {
     WinSetDlgItemText(W.hwnd, IDE_ACT_DEST, chosen);
+    SetHScrollParameters(W.hwnd, W.mode);
+  }
   WinSetFocus(HWND_DESKTOP, Item(IDE_ACT_DEST));
 }
 
@@ -440,6 +446,7 @@ void InitDialog(HWND hwnd, const ActionRequest* request) {
   W.cancel = 0;
   CentreOverFrame(hwnd, 0);
   WinSetWindowText(hwnd, GetMsgString(TitleFor(W.mode, W.allRows)));
+  ShowActionPictures(hwnd, W.mode);
   for (ULONG id : {IDE_ACT_PATH, IDE_ACT_DEST, IDE_ACT_PREVIEW})
     WinSendDlgItemMsg(hwnd, id, EM_SETTEXTLIMIT, MPFROMSHORT(kPathFieldSize), 0);
   WinSendDlgItemMsg(hwnd, IDE_ACT_PATTERN, EM_SETTEXTLIMIT, MPFROMSHORT(kPatternFieldSize), 0);
@@ -548,6 +555,9 @@ MRESULT DlgBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinSetDlgItemText(hwnd, IDT_OVW_PATH, static_cast<PCSZ>(PVOIDFROMMP(mp2)));
         WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
         return 0;
+      case WM_HELP:
+        ShowHelp(HM_HELP_INDEX, 0, 0);
+        return 0;
       case WM_COMMAND: {
         LONG all = WinQueryButtonCheckstate(hwnd, IDC_OVW_APPLYALL) ? kApplyToAll : 0;
         switch (SHORT1FROMMP(mp1)) {
@@ -580,6 +590,17 @@ MRESULT ActionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
           case IDB_ACT_DO:
+          case IDB_ACT_ALL:
+          case IDB_ACT_SKIP:
+          case DID_OK:
+            // Each row is acted on as it reads from its start.
+            ResetHScroll(hwnd);
+            break;
+          default:
+            break;
+        }
+        switch (SHORT1FROMMP(mp1)) {
+          case IDB_ACT_DO:
           case DID_OK:
             ActOnRow(false);
             return 0;
@@ -598,7 +619,16 @@ MRESULT ActionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           default:
             return 0;
         }
+      case WM_HSCROLL:
+        PathScrollMsg(hwnd, mp1, mp2);
+        return 0;
+      case WM_HELP:
+        ShowHelp(HM_DISPLAY_HELP, MPFROMSHORT(ActionHelpPanel(W.mode)), MPFROMSHORT(HM_RESOURCEID));
+        return 0;
       case WM_CONTROL:
+        // A destination typed or pasted may be the longest text now.
+        if (SHORT1FROMMP(mp1) == IDE_ACT_DEST && SHORT2FROMMP(mp1) == EN_KILLFOCUS)
+          SetHScrollParameters(hwnd, W.mode);
         if (SHORT1FROMMP(mp1) == IDC_ACT_KEEPDATE && SHORT2FROMMP(mp1) == BN_CLICKED)
           keepdateflg = WinQueryButtonCheckstate(hwnd, IDC_ACT_KEEPDATE) ? 1 : 0;
         if (W.mode == 'R' && SHORT2FROMMP(mp1) == EN_CHANGE &&
@@ -652,6 +682,7 @@ ULONG RunActionDialog(HWND hwndSearchDialog, CHAR mode, int allRows) {
   if (mode == 'M' && !allRows) templateId = DLG_ACT_MOVE;
   if (mode == 'R') templateId = DLG_ACT_RENAME;
   ActionRequest request{mode, allRows};
+  RegisterActionPictureClass(WinQueryAnchorBlock(HWND_DESKTOP));
   WinEnableWindow(hwndSearchDialog, FALSE);
   if (hwndMenu) {
     WinEnableMenuItem(hwndMenu, IDM_FILE, FALSE);
@@ -669,6 +700,24 @@ ULONG RunActionDialog(HWND hwndSearchDialog, CHAR mode, int allRows) {
 }
 
 HWND ActionDialogWindow() { return W.hwnd; }
+
+ULONG ActionHelpPanel(CHAR mode) {
+  switch (mode) {
+    case 'R':
+      return 25;
+    case 'D':
+    case 'd':
+      return 27;
+    case 'M':
+      return 28;
+    case 'C':
+      return 29;
+    case 'X':
+      return 30;
+    default:
+      return 26;
+  }
+}
 
 BOOL RunResultCommand(HWND hwndSearchDialog, USHORT command, ULONG trashCan) {
   switch (command) {
