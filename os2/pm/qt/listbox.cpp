@@ -212,9 +212,8 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
     QPoint pos = e->position().toPoint();
     if ((pos - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
     dragAsked_ = true;
-    WinSendMsg(hwnd_, WM_BEGINDRAG,
-               MPFROM2SHORT(pressAt_.x(), viewport()->height() - 1 - pressAt_.y()),
-               MPFROMSHORT(TRUE));
+    QPoint at = ToWindow(pressAt_);
+    WinSendMsg(hwnd_, WM_BEGINDRAG, MPFROM2SHORT(at.x(), at.y()), MPFROMSHORT(TRUE));
   }
 
   void keyPressEvent(QKeyEvent* e) override {
@@ -250,18 +249,30 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
     size_t top;
   };
 
-  // Mouse input goes through the window procedure; the point is in the
-  // list's coordinates (origin bottom left of the rows' area).
+  // Mouse input goes through the window procedure, in window coordinates.
   void Mouse(QMouseEvent* e, ULONG msg) {
     if (!msg) return;
     if (msg == WM_BUTTON1DOWN) setFocus(Qt::MouseFocusReason);
     SendButton(msg, e->position().toPoint(), e->modifiers());
   }
   void SendButton(ULONG msg, QPoint pos, Qt::KeyboardModifiers mods) {  // viewport coordinates
-    WinSendMsg(hwnd_, msg, MPFROM2SHORT(pos.x(), viewport()->height() - 1 - pos.y()),
-               MPFROM2SHORT(0, KeyboardFlags(mods)));
+    QPoint at = ToWindow(pos);
+    WinSendMsg(hwnd_, msg, MPFROM2SHORT(at.x(), at.y()), MPFROM2SHORT(0, KeyboardFlags(mods)));
   }
 
+ public:
+  // Mouse messages carry window coordinates, origin at the bottom left of
+  // the whole list box with its frame and scroll bars, as programs measure
+  // the list by its window rectangle; the rows live in the viewport.
+  QPoint ToWindow(QPoint viewportPos) const {
+    QPoint w = viewport()->mapTo(this, viewportPos);
+    return {w.x(), height() - 1 - w.y()};
+  }
+  QPoint FromWindow(int x, int y) const {
+    return viewport()->mapFrom(this, QPoint(x, height() - 1 - y));
+  }
+
+ private:
   // The cursor row of a list that has the focus shows as a dotted frame,
   // over whatever the row's drawer painted.
   void DrawCursorRow(int h, QSize size) {
@@ -379,7 +390,9 @@ MRESULT QtListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ListBoxWidget* lw = ListOf(hwnd);
       if (!lw) return MRFROMLONG(TRUE);
       auto st = pm::ListBoxOf(hwnd);
-      int y = lw->viewport()->height() - 1 - static_cast<SHORT>(SHORT2FROMMP(mp1));
+      int y = lw->FromWindow(static_cast<SHORT>(SHORT1FROMMP(mp1)),
+                             static_cast<SHORT>(SHORT2FROMMP(mp1)))
+                  .y();
       LONG row = lw->RowAtViewportY(y);
       USHORT fs = SHORT2FROMMP(mp2);
       if (row >= 0)
