@@ -1,7 +1,8 @@
 // What each action dialog shows inside the whole program, offscreen: the
 // picture of its mode, the help panel that F1 brings up (a real key press,
 // routed by the layer from the focus window), and the scroll bar that
-// brings a long path's end into view and scrolls the fields together.
+// brings a long path's end into view and scrolls the fields together;
+// the Delete key on the list opens one delete dialog.
 #include <os2layer.h>
 #include <os2pm.h>
 
@@ -16,6 +17,7 @@
 #include "actions/action_dialog.h"
 #include "actions/path_scroll.h"
 #include "help_viewer.h"
+#include "lang/lang_ids.h"
 #include "lang/layout/action_ids.h"
 #include "lang/layout/search_ids.h"
 #include "mainwin/delvix_fixture.h"
@@ -51,6 +53,14 @@ CHAR currentMode = 0;
 int expectedPanel = 0;
 ULONG expectedPicture = 0;
 bool overwriteAsked = false;
+int deleteCommands = 0;  // delete commands the search dialog received
+bool countDeletes = false;
+PFNWP searchDialogProc = nullptr;
+
+MRESULT CountingSearchDialog(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == IDM_R_DELETE) ++deleteCommands;
+  return searchDialogProc(hwnd, msg, mp1, mp2);
+}
 int overwriteHelp = 0;
 
 void Result(const std::string& what, bool ok, const std::string& detail = "") {
@@ -205,6 +215,16 @@ void Script() {
   WinDlgBox(HWND_DESKTOP, hwndFrame, DlgBoxProc, langhmod, DLG_OVERWRITE, target);
   Result("the overwrite question shows the help index", overwriteHelp == -1,
          std::to_string(overwriteHelp));
+  // The Delete key on the list opens one delete dialog, not two.
+  countDeletes = true;
+  searchDialogProc = WinSubclassWindow(hwndDlg, CountingSearchDialog);
+  HWND list = BankList(hwndDlg, Bank, kBankVisible);
+  WinSetFocus(HWND_DESKTOP, list);
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(pmqt::WidgetOf(list), &del);
+  Pump([] { return false; }, 1500);
+  WinSubclassWindow(hwndDlg, searchDialogProc);
+  Result("the Delete key asks once", deleteCommands == 1, std::to_string(deleteCommands));
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
 }
 
@@ -223,6 +243,7 @@ MRESULT ScriptClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       WinDismissDlg(box, static_cast<ULONG>(-1));
     }
     HWND dialog = ActionDialogWindow();
+    if (dialog && countDeletes) WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
     if (dialog && currentMode && !dialogSeen) {
       dialogSeen = true;
       LookAtDialog(dialog);
@@ -277,7 +298,7 @@ TEST_F(ActionDialogViewTest, PictureHelpAndScrollBarByMode) {
   char* argv[] = {program, nullptr};
   ASSERT_EQ(DelvixMain(1, argv), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
-  EXPECT_EQ(results.size(), 42u);
+  EXPECT_EQ(results.size(), 43u);
 }
 
 }  // namespace
