@@ -461,12 +461,21 @@ void InitDialog(HWND hwnd, const ActionRequest* request) {
     WinEnableWindow(Item(IDC_ACT_REPLACE), FALSE);
   }
   if (W.mode == 'R') {
+    // The masks work column by column: in a fixed-pitch font every column
+    // of a mask stands under the character of the name it acts on.
+    static const CHAR kColumnFont[] = "9.System VIO";
+    for (ULONG id :
+         {IDE_ACT_PATH, IDE_ACT_PATTERN, IDE_ACT_REMOVEMASK, IDE_ACT_INSERTMASK, IDE_ACT_PREVIEW})
+      WinSetPresParam(Item(id), PP_FONTNAMESIZE, sizeof kColumnFont,
+                      const_cast<CHAR*>(kColumnFont));
     HWND removeMask = Item(IDE_ACT_REMOVEMASK), insertMask = Item(IDE_ACT_INSERTMASK);
     W.oldMaskProc = WinSubclassWindow(removeMask, MinMaskProc);
     WinSubclassWindow(insertMask, MaxMaskProc);
   }
   if (!LoadRow()) return;
-  WinSetFocus(HWND_DESKTOP, Item(W.mode == 'R' ? IDE_ACT_PATTERN : IDE_ACT_DEST));
+  HWND first = Item(W.mode == 'R' ? IDE_ACT_PATTERN : IDE_ACT_DEST);
+  // The delete dialog has no field to type in: its first button takes it.
+  WinSetFocus(HWND_DESKTOP, first ? first : Item(IDB_ACT_DO));
 }
 
 // Overwrites the character under the cursor (the masks are column-based,
@@ -626,6 +635,11 @@ MRESULT ActionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         ShowHelp(HM_DISPLAY_HELP, MPFROMSHORT(ActionHelpPanel(W.mode)), MPFROMSHORT(HM_RESOURCEID));
         return 0;
       case WM_CONTROL:
+        // Tabbing into a mask selects all of it: typing starts after the
+        // fixed columns instead, with the mask shown from its start.
+        if (W.mode == 'R' && SHORT2FROMMP(mp1) == EN_SETFOCUS &&
+            (SHORT1FROMMP(mp1) == IDE_ACT_REMOVEMASK || SHORT1FROMMP(mp1) == IDE_ACT_INSERTMASK))
+          WinPostMsg(Item(SHORT1FROMMP(mp1)), UM_MASKSTART, MPFROMLONG(W.maskFixed), 0);
         // A destination typed or pasted may be the longest text now.
         if (SHORT1FROMMP(mp1) == IDE_ACT_DEST && SHORT2FROMMP(mp1) == EN_KILLFOCUS)
           SetHScrollParameters(hwnd, W.mode);
