@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,20 +66,6 @@ void Result(const std::string& what, bool ok, const std::string& detail = "") {
   results.push_back(ok ? what : what + " FAILED: " + detail);
 }
 
-bool Pump(const std::function<bool()>& pred, ULONG limitMs = 5000) {
-  ULONG start = WinGetCurrentTime(hab);
-  QMSG q;
-  while (!pred()) {
-    if (WinGetCurrentTime(hab) - start > limitMs) return false;
-    if (!WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
-      DosSleep(1);
-      continue;
-    }
-    WinDispatchMsg(hab, &q);
-  }
-  return true;
-}
-
 LONG RowCount() {
   return LONGFROMMR(WinSendMsg(BankList(hwndDlg, Bank, kBankVisible), LM_QUERYITEMCOUNT, 0, 0));
 }
@@ -93,7 +78,7 @@ int F1() {
   if (!w) return 0;
   QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
   QApplication::sendEvent(w, &press);
-  Pump([] { return viewer.view.kind != os2help::ViewKind::Contents; }, 1000);
+  PumpProgram([] { return viewer.view.kind != os2help::ViewKind::Contents; }, 1000);
   if (viewer.view.kind == os2help::ViewKind::Index) return -1;
   return viewer.view.kind == os2help::ViewKind::Panel ? viewer.view.panel : 0;
 }
@@ -181,10 +166,10 @@ void LookAtDialog(HWND dialog) {
 
 void Script() {
   (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 2, 1);
-  Pump([] { return ClearDone == 1; }, 3000);
+  PumpProgram([] { return ClearDone == 1; }, 3000);
   WinSetDlgItemText(hwndDlg, IDC_FILENAME, "C:\\minutes.txt");
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_SEARCH), 0);
-  bool found = Pump([] { return !SearchIsRunning(hwndDlg) && RowCount() == 1; });
+  bool found = PumpProgram([] { return !SearchIsRunning(hwndDlg) && RowCount() == 1; }, 5000);
   CHAR pattern[CCHMAXPATH] = "";
   WinQueryDlgItemText(hwndDlg, IDC_FILENAME, sizeof pattern, pattern);
   Result("the long path is found", found, std::to_string(RowCount()) + " " + pattern);
@@ -222,7 +207,7 @@ void Script() {
   WinSetFocus(HWND_DESKTOP, list);
   QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
   QApplication::sendEvent(pmqt::WidgetOf(list), &del);
-  Pump([] { return false; }, 1500);
+  PumpProgram([] { return false; }, 1500);
   WinSubclassWindow(hwndDlg, searchDialogProc);
   Result("the Delete key asks once", deleteCommands == 1, std::to_string(deleteCommands));
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
