@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "actions/action_pictures.h"
 #include "actions/action_texts.h"
 #include "actions/actions.h"
 #include "actions/archive_members.h"
 #include "actions/copy_engine.h"
 #include "actions/execute_mode.h"
+#include "actions/path_scroll.h"
 #include "actions/rename_masks.h"
 #include "lang/lang_ids.h"
 #include "lang/layout/action_ids.h"
@@ -23,6 +25,7 @@
 #include "search/eatest.h"
 #include "search/messages.h"
 #include "search/search_state.h"
+#include "settings/help.h"
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
 #include "settings/settings_store.h"
@@ -226,6 +229,7 @@ bool LoadRow() {
       if (!RowTakesTemplate(W.hwnd, W.path, W.extracted)) continue;
       ShowExecuteRow(W.hwnd, W.path, W.extracted);
     }
+    SetHScrollParameters(W.hwnd, W.mode);
     return true;
   }
   ShowRemaining();
@@ -474,8 +478,10 @@ void BrowseDestination() {
   if (!BrowseForDirectory) return;
   CHAR current[kPathFieldSize + 1] = "", chosen[kBrowseResultSize] = "";
   WinQueryDlgItemText(W.hwnd, IDE_ACT_DEST, sizeof current, current);
-  if (BrowseForDirectory(current, chosen) && chosen[0])
+  if (BrowseForDirectory(current, chosen) && chosen[0]) {
     WinSetDlgItemText(W.hwnd, IDE_ACT_DEST, chosen);
+    SetHScrollParameters(W.hwnd, W.mode);
+  }
   WinSetFocus(HWND_DESKTOP, Item(IDE_ACT_DEST));
 }
 
@@ -490,6 +496,7 @@ void InitDialog(HWND hwnd, const ActionRequest* request) {
   W.cancel = 0;
   CentreOverFrame(hwnd, 0);
   WinSetWindowText(hwnd, GetMsgString(TitleFor(W.mode, W.allRows)));
+  ShowActionPictures(hwnd, W.mode);
   for (ULONG id : {IDE_ACT_PATH, IDE_ACT_DEST, IDE_ACT_PREVIEW})
     WinSendDlgItemMsg(hwnd, id, EM_SETTEXTLIMIT, MPFROMSHORT(kPathFieldSize), 0);
   WinSendDlgItemMsg(hwnd, IDE_ACT_PATTERN, EM_SETTEXTLIMIT, MPFROMSHORT(kPatternFieldSize), 0);
@@ -504,13 +511,22 @@ void InitDialog(HWND hwnd, const ActionRequest* request) {
     WinEnableWindow(Item(IDC_ACT_REPLACE), FALSE);
   }
   if (W.mode == 'R') {
+    // The masks work column by column: in a fixed-pitch font every column
+    // of a mask stands under the character of the name it acts on.
+    static const CHAR kColumnFont[] = "9.System VIO";
+    for (ULONG id :
+         {IDE_ACT_PATH, IDE_ACT_PATTERN, IDE_ACT_REMOVEMASK, IDE_ACT_INSERTMASK, IDE_ACT_PREVIEW})
+      WinSetPresParam(Item(id), PP_FONTNAMESIZE, sizeof kColumnFont,
+                      const_cast<CHAR*>(kColumnFont));
     HWND removeMask = Item(IDE_ACT_REMOVEMASK), insertMask = Item(IDE_ACT_INSERTMASK);
     W.oldMaskProc = WinSubclassWindow(removeMask, MinMaskProc);
     WinSubclassWindow(insertMask, MaxMaskProc);
   }
   if (W.mode == 'X') InitExecuteMode(hwnd);
   if (!LoadRow()) return;
-  WinSetFocus(HWND_DESKTOP, Item(W.mode == 'R' || W.mode == 'X' ? IDE_ACT_PATTERN : IDE_ACT_DEST));
+  HWND first = Item(W.mode == 'R' || W.mode == 'X' ? IDE_ACT_PATTERN : IDE_ACT_DEST);
+  // The delete dialog has no field to type in: its first button takes it.
+  WinSetFocus(HWND_DESKTOP, first ? first : Item(IDB_ACT_DO));
 }
 
 // Overwrites the character under the cursor (the masks are column-based,
@@ -599,6 +615,9 @@ MRESULT DlgBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinSetDlgItemText(hwnd, IDT_OVW_PATH, static_cast<PCSZ>(PVOIDFROMMP(mp2)));
         WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER);
         return 0;
+      case WM_HELP:
+        ShowHelp(HM_HELP_INDEX, 0, 0);
+        return 0;
       case WM_COMMAND: {
         LONG all = WinQueryButtonCheckstate(hwnd, IDC_OVW_APPLYALL) ? kApplyToAll : 0;
         switch (SHORT1FROMMP(mp1)) {
@@ -631,6 +650,17 @@ MRESULT ActionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
           case IDB_ACT_DO:
+          case IDB_ACT_ALL:
+          case IDB_ACT_SKIP:
+          case DID_OK:
+            // Each row is acted on as it reads from its start.
+            ResetHScroll(hwnd);
+            break;
+          default:
+            break;
+        }
+        switch (SHORT1FROMMP(mp1)) {
+          case IDB_ACT_DO:
           case DID_OK:
             ActOnRow(false);
             return 0;
@@ -652,7 +682,21 @@ MRESULT ActionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
           default:
             return 0;
         }
+      case WM_HSCROLL:
+        PathScrollMsg(hwnd, mp1, mp2);
+        return 0;
+      case WM_HELP:
+        ShowHelp(HM_DISPLAY_HELP, MPFROMSHORT(ActionHelpPanel(W.mode)), MPFROMSHORT(HM_RESOURCEID));
+        return 0;
       case WM_CONTROL:
+        // Tabbing into a mask selects all of it: typing starts after the
+        // fixed columns instead, with the mask shown from its start.
+        if (W.mode == 'R' && SHORT2FROMMP(mp1) == EN_SETFOCUS &&
+            (SHORT1FROMMP(mp1) == IDE_ACT_REMOVEMASK || SHORT1FROMMP(mp1) == IDE_ACT_INSERTMASK))
+          WinPostMsg(Item(SHORT1FROMMP(mp1)), UM_MASKSTART, MPFROMLONG(W.maskFixed), 0);
+        // A destination typed or pasted may be the longest text now.
+        if (SHORT1FROMMP(mp1) == IDE_ACT_DEST && SHORT2FROMMP(mp1) == EN_KILLFOCUS)
+          SetHScrollParameters(hwnd, W.mode);
         if (SHORT1FROMMP(mp1) == IDC_ACT_KEEPDATE && SHORT2FROMMP(mp1) == BN_CLICKED)
           keepdateflg = WinQueryButtonCheckstate(hwnd, IDC_ACT_KEEPDATE) ? 1 : 0;
         if (W.mode == 'R' && SHORT2FROMMP(mp1) == EN_CHANGE &&
@@ -736,6 +780,7 @@ ULONG RunActionDialog(HWND hwndSearchDialog, CHAR mode, int allRows) {
   if (mode == 'R') templateId = DLG_ACT_RENAME;
   if (mode == 'X') templateId = DLG_ACT_EXECUTE;
   ActionRequest request{mode, allRows};
+  RegisterActionPictureClass(WinQueryAnchorBlock(HWND_DESKTOP));
   WinEnableWindow(hwndSearchDialog, FALSE);
   if (hwndMenu) {
     WinEnableMenuItem(hwndMenu, IDM_FILE, FALSE);
@@ -763,6 +808,7 @@ ULONG OpenExecuteDialog(HWND hwndSearchDialog) {
   if (W.rows.empty()) return 0;
   W.modeless = true;
   ActionRequest request{'X', 1};
+  RegisterActionPictureClass(WinQueryAnchorBlock(HWND_DESKTOP));
   HWND dialog = WinLoadDlg(HWND_DESKTOP, hwndFrame ? hwndFrame : hwndSearchDialog, ActionDlgProc,
                            langhmod, DLG_ACT_EXECUTE, &request);
   // No row took a command: the dialog has ended while it opened.
@@ -772,6 +818,24 @@ ULONG OpenExecuteDialog(HWND hwndSearchDialog) {
 }
 
 HWND ActionDialogWindow() { return W.hwnd; }
+
+ULONG ActionHelpPanel(CHAR mode) {
+  switch (mode) {
+    case 'R':
+      return 25;
+    case 'D':
+    case 'd':
+      return 27;
+    case 'M':
+      return 28;
+    case 'C':
+      return 29;
+    case 'X':
+      return 30;
+    default:
+      return 26;
+  }
+}
 
 BOOL RunResultCommand(HWND hwndSearchDialog, USHORT command, ULONG trashCan) {
   switch (command) {

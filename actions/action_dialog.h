@@ -33,6 +33,10 @@ BOOL RunResultCommand(HWND hwndSearchDialog, USHORT command, ULONG trashCan);
 // The open action dialog, 0 when none is up.
 HWND ActionDialogWindow();
 
+// The help panel of the action dialog in this mode: 25 rename, 27 delete,
+// 28 move, 29 copy, 30 execute (26, the dialog in general, otherwise).
+ULONG ActionHelpPanel(CHAR mode);
+
 MRESULT ActionDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // The overwrite questions (334, 335): -1 cancel, 0 skip, 1 overwrite, plus
 // 128 when "apply to all" was ticked.

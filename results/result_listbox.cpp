@@ -138,8 +138,10 @@ BOOL ListKey(HWND list, USHORT fs, USHORT ch, USHORT vk) {
   if (fs & KC_VIRTUALKEY) {
     switch (vk) {
       case VK_DELETE:
+        // Taken here: passed on, the key would reach the search dialog,
+        // which posts the same command, and a second dialog would follow.
         WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(kCmdDelete), 0);
-        return FALSE;  // the list's own handling follows
+        return TRUE;
       case VK_PAGEUP:
       case VK_PAGEDOWN:
         if (!ctrl) return FALSE;

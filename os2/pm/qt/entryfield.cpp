@@ -7,6 +7,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <algorithm>
 
 #include "pm_widget.h"
 #include "qt_backend.h"
@@ -62,6 +66,43 @@ class EntryWidget : public QLineEdit, public TextApplier {
     if (text().toUtf8().size() > limit_) setText(CutToBytes(text(), limit_));
   }
   bool overwrite = false;
+
+  // Scrolls so that character `first` is the leftmost one shown. The line
+  // edit keeps its scroll offset to itself and moves it only when it paints
+  // (to keep the cursor in view, and never leaving room after the text's
+  // end), so the cursor is led there with a paint after each step: first to
+  // the end, then back to `first`. A text whose rest fits from an earlier
+  // character shows its whole tail instead. The cursor returns to where it
+  // was when that is still in view; otherwise it stays on the first
+  // character shown.
+  void ShowFrom(int first) {
+    int length = static_cast<int>(text().length());
+    first = std::clamp(first, 0, length);
+    int cursor = cursorPosition();
+    int selStart = selectionStart(), selLength = selectedText().length();
+    deselect();
+    setCursorPosition(length);
+    SyncScroll();
+    setCursorPosition(first);
+    SyncScroll();
+    int shown = FirstShown();
+    if (selStart >= shown && selStart + selLength <= LastShown() && selLength > 0)
+      setSelection(selStart, selLength);
+    else if (cursor >= shown && cursor <= LastShown())
+      setCursorPosition(cursor);
+  }
+
+  // The first and last character positions in view, after the last paint.
+  int FirstShown() {
+    SyncScroll();
+    QRect r = TextArea();
+    return cursorPositionAt(QPoint(r.left() + 1, r.center().y()));
+  }
+  int LastShown() {
+    QRect r = TextArea();
+    return cursorPositionAt(QPoint(r.right() - 1, r.center().y()));
+  }
+
   bool TakeChanged() {
     bool c = changed_;
     changed_ = false;
@@ -141,6 +182,23 @@ class EntryWidget : public QLineEdit, public TextApplier {
     QLineEdit::keyPressEvent(e);
   }
 
+  // Paints into a scratch picture: the line edit works out its scroll
+  // offset only while painting.
+  void SyncScroll() {
+    if (width() <= 0 || height() <= 0) return;
+    QPixmap scratch(size());
+    render(&scratch);
+  }
+
+  // Where the text is drawn: the contents less the text margins and the
+  // line edit's own two pixels on each side.
+  QRect TextArea() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    return r.marginsRemoved(textMargins()).adjusted(2, 0, -2, 0);
+  }
+
   HWND hwnd_;
   int limit_ = kDefaultLimit;
   bool changed_ = false;
@@ -216,9 +274,9 @@ MRESULT EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case EM_QUERYINSERTMODE:
       return MRFROMLONG(!e->overwrite);
     case EM_QUERYFIRSTCHAR:
-      return MRFROMSHORT(0);
+      return MRFROMSHORT(static_cast<SHORT>(e->FirstShown()));
     case EM_SETFIRSTCHAR:
-      e->setCursorPosition(SHORT1FROMMP(mp1));
+      e->ShowFrom(SHORT1FROMMP(mp1));
       return MRFROMLONG(TRUE);
     case WM_QUERYDLGCODE:
       return MRFROMLONG(DLGC_ENTRYFIELD);

@@ -80,8 +80,6 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
   }
   void SelectionChanged() override { Refresh(); }
 
-  // The viewport row coordinate of a pointer position from PointerAt.
-  int ViewportY(SHORT y) const { return height() - 1 - y - viewport()->y(); }
   // The row under a point of the viewport (origin top left), or -1.
   LONG RowAtViewportY(int y) {
     int h = RowHeight();
@@ -214,7 +212,8 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
     QPoint pos = e->position().toPoint();
     if ((pos - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
     dragAsked_ = true;
-    WinSendMsg(hwnd_, WM_BEGINDRAG, PointerAt(pressAt_), MPFROMSHORT(TRUE));
+    QPoint at = ToWindow(pressAt_);
+    WinSendMsg(hwnd_, WM_BEGINDRAG, MPFROM2SHORT(at.x(), at.y()), MPFROMSHORT(TRUE));
   }
 
   void keyPressEvent(QKeyEvent* e) override {
@@ -250,25 +249,30 @@ class ListBoxWidget : public QAbstractScrollArea, public pm::ListBoxView {
     size_t top;
   };
 
-  // Mouse input goes through the window procedure; the point is in the
-  // list's coordinates (origin bottom left of the rows' area).
+  // Mouse input goes through the window procedure, in window coordinates.
   void Mouse(QMouseEvent* e, ULONG msg) {
     if (!msg) return;
     if (msg == WM_BUTTON1DOWN) setFocus(Qt::MouseFocusReason);
     SendButton(msg, e->position().toPoint(), e->modifiers());
   }
-  // A viewport point as the window procedure sees the pointer: in the list
-  // window's coordinates, origin at its bottom left, below which lie the
-  // horizontal scroll bar and the frame (a program that counts rows from
-  // the window's top edge finds the row under the pointer).
-  MPARAM PointerAt(QPoint pos) const {
-    QPoint at = pos + viewport()->pos();
-    return MPFROM2SHORT(at.x(), height() - 1 - at.y());
-  }
   void SendButton(ULONG msg, QPoint pos, Qt::KeyboardModifiers mods) {  // viewport coordinates
-    WinSendMsg(hwnd_, msg, PointerAt(pos), MPFROM2SHORT(0, KeyboardFlags(mods)));
+    QPoint at = ToWindow(pos);
+    WinSendMsg(hwnd_, msg, MPFROM2SHORT(at.x(), at.y()), MPFROM2SHORT(0, KeyboardFlags(mods)));
   }
 
+ public:
+  // Mouse messages carry window coordinates, origin at the bottom left of
+  // the whole list box with its frame and scroll bars, as programs measure
+  // the list by its window rectangle; the rows live in the viewport.
+  QPoint ToWindow(QPoint viewportPos) const {
+    QPoint w = viewport()->mapTo(this, viewportPos);
+    return {w.x(), height() - 1 - w.y()};
+  }
+  QPoint FromWindow(int x, int y) const {
+    return viewport()->mapFrom(this, QPoint(x, height() - 1 - y));
+  }
+
+ private:
   // The cursor row of a list that has the focus shows as a dotted frame,
   // over whatever the row's drawer painted.
   void DrawCursorRow(int h, QSize size) {
@@ -386,7 +390,9 @@ MRESULT QtListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       ListBoxWidget* lw = ListOf(hwnd);
       if (!lw) return MRFROMLONG(TRUE);
       auto st = pm::ListBoxOf(hwnd);
-      int y = lw->ViewportY(static_cast<SHORT>(SHORT2FROMMP(mp1)));
+      int y = lw->FromWindow(static_cast<SHORT>(SHORT1FROMMP(mp1)),
+                             static_cast<SHORT>(SHORT2FROMMP(mp1)))
+                  .y();
       LONG row = lw->RowAtViewportY(y);
       USHORT fs = SHORT2FROMMP(mp2);
       if (row >= 0)

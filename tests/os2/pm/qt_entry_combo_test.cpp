@@ -95,6 +95,33 @@ TEST_F(EntryTest, SelectionClipboardAndChangeNotices) {
   EXPECT_EQ(TextOf(entry), text);
 }
 
+TEST_F(EntryTest, FirstCharacterShown) {
+  // 26 distinct letters twice over: far wider than the entry.
+  std::string text;
+  for (int i = 0; i < 52; ++i) text += static_cast<char>('a' + i % 26);
+  Dialog({Control(WC_ENTRYFIELD, "", ES_MARGIN, kEntry, 5, 5, 60, 12),
+          Control(WC_ENTRYFIELD, "", ES_MARGIN, kEntry + 1, 5, 30, 120, 12)});
+  HWND entry = WinWindowFromID(dlg, kEntry);
+  WinSendMsg(entry, EM_SETTEXTLIMIT, MPFROMSHORT(100), 0);
+  WinSetWindowText(entry, text.c_str());
+  Pump();
+  auto first = [&] { return SHORT1FROMMR(WinSendMsg(entry, EM_QUERYFIRSTCHAR, 0, 0)); };
+  for (int asked : {0, 7, 3, 0}) {
+    WinSendMsg(entry, EM_SETFIRSTCHAR, MPFROMSHORT(asked), 0);
+    EXPECT_EQ(first(), asked) << asked;
+  }
+  // Past the point where the rest fits, the whole tail shows.
+  WinSendMsg(entry, EM_SETFIRSTCHAR, MPFROMSHORT(51), 0);
+  int tail = first();
+  EXPECT_GT(tail, 7);
+  EXPECT_LT(tail, 51);
+  // A text that fits always shows from its start.
+  HWND wide = WinWindowFromID(dlg, kEntry + 1);
+  WinSetWindowText(wide, "short");
+  WinSendMsg(wide, EM_SETFIRSTCHAR, MPFROMSHORT(3), 0);
+  EXPECT_EQ(SHORT1FROMMR(WinSendMsg(wide, EM_QUERYFIRSTCHAR, 0, 0)), 0);
+}
+
 std::vector<USHORT> typedChars;
 PFNWP entryDefault = nullptr;
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QScrollBar>
 
 #include "controls_fixture.h"
 #include "qt_backend.h"
@@ -24,7 +25,7 @@ void Repaint(HWND list) { Area(list)->viewport()->repaint(); }
 
 class ListTest : public ControlsTest {
  protected:
-  HWND OwnerDrawnList(int items) {
+  HWND OwnerDrawnList(int items, ULONG extraStyle = 0) {
     Owner().hook = [](HWND, ULONG msg, MPARAM, MPARAM mp2, bool& handled) -> MRESULT {
       if (msg == WM_MEASUREITEM) {
         handled = true;
@@ -41,7 +42,8 @@ class ListTest : public ControlsTest {
       return nullptr;
     };
     // 150 x 101 dialog units: 300 x 202 pixels, 200 inside the frame.
-    Dialog({Control(WC_LISTBOX, "", LS_OWNERDRAW | LS_MULTIPLESEL, kList, 5, 5, 150, 101)});
+    Dialog({Control(WC_LISTBOX, "", LS_OWNERDRAW | LS_MULTIPLESEL | extraStyle, kList, 5, 5, 150,
+                    101)});
     HWND list = WinWindowFromID(dlg, kList);
     for (int i = 0; i < items; ++i) {
       WinInsertLboxItem(list, LIT_END, " ");
@@ -133,11 +135,15 @@ TEST_F(ListTest, DrawingOutsideAPaintRepaintsOnlyWhereItDrew) {
 }
 
 std::vector<ULONG> subclassSaw;
+std::vector<SHORT> subclassY;  // where the presses were, in window coordinates
 PFNWP listDefault = nullptr;
 SHORT secondButtonY = -1;
 
 MRESULT SpyListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) subclassSaw.push_back(msg);
+  if (msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) {
+    subclassSaw.push_back(msg);
+    subclassY.push_back(static_cast<SHORT>(SHORT2FROMMP(mp1)));
+  }
   if (msg == WM_BUTTON2DOWN) secondButtonY = static_cast<SHORT>(SHORT2FROMMP(mp1));
   return listDefault(hwnd, msg, mp1, mp2);
 }
@@ -205,6 +211,32 @@ TEST_F(ListTest, MouseSelectsThroughTheWindowProcedure) {
     if (n.code == LN_SELECT || n.code == LN_ENTER) got.push_back(n);
   }
   EXPECT_EQ(got, expected);
+}
+
+std::vector<SHORT> Selected(HWND list);
+
+// Rows wider than the list bring up the horizontal scroll bar below them:
+// the points still count from the window's bottom edge, so that a program
+// finds the row under the pointer from the list's window rectangle.
+TEST_F(ListTest, MousePointsAreInWindowCoordinates) {
+  HWND list = OwnerDrawnList(6, LS_HORZSCROLL);
+  subclassY.clear();
+  listDefault = WinSubclassWindow(list, SpyListProc);
+  Pump();
+  ASSERT_TRUE(Area(list)->horizontalScrollBar()->isVisible());
+  QWidget* vp = Area(list)->viewport();
+  for (int index : {1, 4}) {
+    QPointF p(10, index * kRow + kRow / 2);
+    QMouseEvent e(QEvent::MouseButtonPress, p, vp->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(vp, &e);
+  }
+  RECTL r{};
+  WinQueryWindowRect(list, &r);
+  std::vector<LONG> rows;
+  for (SHORT y : subclassY) rows.push_back((r.yTop - 1 - y) / kRow);
+  EXPECT_EQ(rows, (std::vector<LONG>{1, 4}));
+  EXPECT_EQ(Selected(list), (std::vector<SHORT>{1, 4}));
 }
 
 std::vector<SHORT> Selected(HWND list) {
