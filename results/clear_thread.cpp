@@ -1,5 +1,5 @@
-// Emptying the hidden bank in the background, item by item from the end, so
-// that a new search can start at once on the other bank.
+// Emptying the hidden bank in the background, one request a list, so that
+// a new search can start at once on the other bank.
 #include "results/results.h"
 #include "search/messages.h"
 
@@ -12,11 +12,11 @@ void ClearResultWindows(void* arg) {
   for (ULONG offset = 0; offset < kBankLists; ++offset) {
     HWND list = BankList(dialog, hidden, offset);
     if (!list) continue;
-    LONG remaining = SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0));
-    while (remaining > 0) {
-      remaining = static_cast<SHORT>(
-          SHORT1FROMMR(WinSendMsg(list, LM_DELETEITEM, MPFROMSHORT(remaining - 1), 0)));
-    }
+    // One request a list: deleting row by row from here costs a round trip
+    // to the dialog's thread per row, seconds for a full bank, while the
+    // next search waits for the bank.
+    if (SHORT1FROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, 0, 0)) > 0)
+      WinSendMsg(list, LM_DELETEALL, 0, 0);
   }
   WinSendMsg(dialog, UM_CLEARDONE, 0, 0);
   if (hmq) WinDestroyMsgQueue(hmq);
