@@ -974,7 +974,9 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
   struct statx dirSx;
   bool root = os2Dir.size() <= 3;
   // A walk's listing read ahead whole serves as it is: no open, no read.
-  if (scope.everyDir && !root &&
+  // With one processor nothing is read ahead, and the status call that
+  // would check a read-ahead listing is saved.
+  if (scope.everyDir && !root && os2layer::SeveralProcessors() &&
       statx(AT_FDCWD, hostDir.c_str(), kStatxFlags, kDirMask, &dirSx) == 0) {
     std::shared_ptr<DirNames> ahead =
         StatHelpers::Get().TakeNames(hostDir, IdentityOf(dirSx), generation, now);
