@@ -423,7 +423,7 @@ class StatHelpers {
       std::lock_guard lock(mutex_);
       if (!Started()) return false;
       jobs_.push_back(std::move(job));
-      helpers = std::min<size_t>(helpers, count_);
+      helpers = std::min<size_t>(helpers, idle_);
     }
     for (size_t i = 0; i < helpers; ++i) wake_.notify_one();
     return true;
@@ -433,13 +433,12 @@ class StatHelpers {
   // says (its host directory is replaced by each of them).
   void ReadAhead(std::vector<std::string> dirs, const Wish& pattern) {
     if (dirs.empty() || !os2layer::SeveralProcessors()) return;
-    size_t added = 0;
+    size_t wake = 0;
     {
       std::lock_guard lock(mutex_);
       if (!Started()) return;
       for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
         if (ahead_.count(*it) || reading_.count(*it)) continue;
-        ++added;
         std::erase_if(wanted_, [&](const Wish& w) { return w.hostDir == *it; });
         Wish w = pattern;
         w.hostDir = std::move(*it);
@@ -448,9 +447,9 @@ class StatHelpers {
       if (wanted_.size() > kMaxWanted)
         wanted_.erase(wanted_.begin(), wanted_.end() - kMaxWanted);  // the oldest wishes go
       if (Full()) DropStale(std::chrono::steady_clock::now());
+      wake = HelpersToWake();
     }
-    // A helper for each new wish: a sleeping helper wakes only when told.
-    for (size_t i = 0; i < std::min<size_t>(added, count_); ++i) wake_.notify_one();
+    for (size_t i = 0; i < wake; ++i) wake_.notify_one();
   }
 
   // What was read ahead for hostDir, when the directory is still as it was
@@ -475,11 +474,10 @@ class StatHelpers {
     std::erase_if(wanted_, [&](const Wish& w) { return w.hostDir == hostDir; });
     auto it = ahead_.find(hostDir);
     if (it == ahead_.end()) return nullptr;
-    const bool wasFull = Full();
     std::shared_ptr<DirNames> names = std::move(it->second);
     aheadEntries_ -= names->Entries();
     ahead_.erase(it);
-    if (wasFull && !wanted_.empty()) wake_.notify_one();  // room for the next one
+    if (HelpersToWake() > 0) wake_.notify_one();
     if (names->identity != identity || names->generation != generation ||
         now - names->readAt >= kCacheLifetime)
       return nullptr;
@@ -491,6 +489,9 @@ class StatHelpers {
   static constexpr unsigned kMaxHelpers = 6;
   static constexpr size_t kMaxWanted = 256;
   static constexpr size_t kMaxAhead = 256;
+  static constexpr size_t kRefillDirs = 32;
+  static constexpr size_t kRefillEntries = 2048;
+  static constexpr size_t kWishesPerHelper = 8;
   // About what a running helper takes for a directory of a few hundred
   // entries; waiting longer costs a busy machine more than reading again.
   static constexpr auto kHelperPatience = std::chrono::milliseconds(1);
@@ -502,7 +503,12 @@ class StatHelpers {
   bool Started() {
     if (started_) return count_ > 0;
     started_ = true;
-    unsigned wanted = std::clamp(std::thread::hardware_concurrency(), 2u, kMaxHelpers + 1) - 1;
+    // As many as the processors this process may use, less the lister's.
+    unsigned processors = std::thread::hardware_concurrency();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) processors = CPU_COUNT(&set);
+    unsigned wanted = std::clamp(processors, 2u, kMaxHelpers + 1) - 1;
     try {
       for (; count_ < wanted; ++count_) std::thread([this] { Run(); }).detach();
     } catch (...) {
@@ -512,6 +518,24 @@ class StatHelpers {
   }
 
   bool Full() const { return ahead_.size() >= kMaxAhead || aheadEntries_ >= kMaxAheadEntries; }
+
+  // Room for a refill: a helper stops at Full and is woken again only when
+  // a batch of directories fits, so one wake-up pays for several listings
+  // rather than one (most directories are small).
+  bool Roomy() const {
+    return ahead_.size() + kRefillDirs <= kMaxAhead &&
+           aheadEntries_ + kRefillEntries <= kMaxAheadEntries;
+  }
+
+  // How many sleeping helpers the queued wishes call for: none while the
+  // running ones keep up with them (a running helper takes the next wish
+  // without being told), one more for every kWishesPerHelper waiting.
+  size_t HelpersToWake() const {
+    if (idle_ == 0 || wanted_.empty() || !Roomy()) return 0;
+    const size_t running = count_ - idle_;
+    const size_t called = (wanted_.size() + kWishesPerHelper - 1) / kWishesPerHelper;
+    return called > running ? std::min<size_t>(called - running, idle_) : 0;
+  }
 
   // Reads nobody took in their lifetime (a walk that stopped, a directory
   // it did not enter) make room.
@@ -535,11 +559,17 @@ class StatHelpers {
       auto ready = [this] { return !jobs_.empty() || (!wanted_.empty() && !Full()); };
       if (!ready() && Full() && !wanted_.empty()) {
         // Nobody may come for what is held: look again once it has aged.
+        ++idle_;
         wake_.wait_for(lock, kCacheLifetime, ready);
+        --idle_;
         DropStale(std::chrono::steady_clock::now());
         continue;
       }
-      wake_.wait(lock, ready);
+      if (!ready()) {
+        ++idle_;
+        wake_.wait(lock, ready);
+        --idle_;
+      }
       if (!jobs_.empty()) {
         // Facts first: a lister waits for them now.
         std::shared_ptr<StatJob> job = jobs_.front();
@@ -624,6 +654,7 @@ class StatHelpers {
   std::map<std::string, std::shared_ptr<DirNames>> ahead_;
   size_t aheadEntries_ = 0;
   unsigned readWaiters_ = 0;  // callers waiting in TakeNames
+  unsigned idle_ = 0;         // helpers asleep in Run
   bool started_ = false;
   unsigned count_ = 0;
 };
@@ -943,7 +974,9 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
   struct statx dirSx;
   bool root = os2Dir.size() <= 3;
   // A walk's listing read ahead whole serves as it is: no open, no read.
-  if (scope.everyDir && !root &&
+  // With one processor nothing is read ahead, and the status call that
+  // would check a read-ahead listing is saved.
+  if (scope.everyDir && !root && os2layer::SeveralProcessors() &&
       statx(AT_FDCWD, hostDir.c_str(), kStatxFlags, kDirMask, &dirSx) == 0) {
     std::shared_ptr<DirNames> ahead =
         StatHelpers::Get().TakeNames(hostDir, IdentityOf(dirSx), generation, now);
