@@ -70,13 +70,21 @@ LONG TextInFile(PCSZ path, LONG ignoreCase) {
   size_t front = 0;  // bytes in front of the next block: kept end or unfinished sequence
   size_t kept = 0;   // folded bytes kept from the block before
   LONG found = 0;
-  // A read that delivers less than a block ends a regular file: no extra
-  // read just to learn that the end was reached.
+  // The file is read as far as its open found it: a read that delivers
+  // those bytes, or less than asked, is the last, with no extra read just to
+  // learn of the end. A size of 0 (an empty file, or one the host sizes so,
+  // as under /proc) is read to its end.
+  LONGLONG left = 0;
+  if (DosQueryOpenSize(hf, &left) != NO_ERROR) left = 0;
+  const bool sized = left > 0;
   bool last = false;
   while (!last && !CancelFlag) {
+    ULONG ask = kBlockSize;
+    if (sized && left < static_cast<LONGLONG>(ask)) ask = static_cast<ULONG>(left);
     ULONG got = 0;
-    if (DosRead(hf, raw + front, kBlockSize, &got) != NO_ERROR) break;
-    last = got < kBlockSize;
+    if (DosRead(hf, raw + front, ask, &got) != NO_ERROR) break;
+    left -= got;
+    last = got < ask || (sized && left <= 0);
     std::string_view hay;
     if (ignoreCase) {
       const size_t avail = front + got;

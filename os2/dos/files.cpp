@@ -164,6 +164,7 @@ APIRET OpenFileByName(PCSZ name, PHFILE phf, PULONG pulAction, LONGLONG cbFile, 
   f->dev = st.st_dev;
   f->ino = st.st_ino;
   f->mode = st.st_mode;
+  f->size = st.st_size;
   f->lockFd = f->CanRead() ? f->fd : open(f->host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   TakeShareMarkers(f->lockFd, access, share);
   auto undoCreate = [&] {
@@ -397,6 +398,16 @@ APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr) {
       if (isatty(f->fd)) *pAttr |= HANDATTR_CONSOLE;
       if (major(st.st_rdev) == 1 && minor(st.st_rdev) == 3) *pAttr |= HANDATTR_NUL;
     }
+    return NO_ERROR;
+  });
+}
+
+APIRET DosQueryOpenSize(HFILE hFile, PLONGLONG pcbFile) {
+  return Guarded([&]() -> APIRET {
+    if (pcbFile == nullptr) return ERROR_INVALID_PARAMETER;
+    auto f = LookupHandle(hFile);
+    if (!f) return ERROR_INVALID_HANDLE;
+    *pcbFile = f->fd >= 0 && S_ISREG(f->mode) ? f->size : 0;
     return NO_ERROR;
   });
 }

@@ -27,6 +27,7 @@ struct OpenFile {
   ino_t ino = 0;
   mode_t mode = 0;  // the file type at the open; 0 for the standard handles
   bool archived = false;  // the archive bit was set after the first write
+  off_t size = 0;         // the file's bytes at the open
 
   ~OpenFile();
   bool CanRead() const;

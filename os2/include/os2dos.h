@@ -266,6 +266,10 @@ APIRET DosResetBuffer(HFILE hFile);
 #define HANDATTR_CONSOLE 0x0003
 #define HANDATTR_NUL 0x0004
 APIRET DosQueryHType(HFILE hFile, PULONG pType, PULONG pAttr);
+// This layer's own call: the size of a regular file as its open found it,
+// without asking the host again (a reader that reads this many bytes need
+// not read once more to learn of the end). 0 for anything else.
+APIRET DosQueryOpenSize(HFILE hFile, PLONGLONG pcbFile);
 APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf);
 APIRET DosSetFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf);
 APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf);

@@ -108,6 +108,14 @@ TEST_F(SearchContent, TextAcrossBlockBordersIsFound) {
   std::string content(65536 - 30, 'x');
   EXPECT_EQ(Contains(content + longest, std::string(longest.size(), 'Q').c_str(), 1), 1);
   EXPECT_EQ(Contains(content + longest, longest.c_str(), 0), 1);
+  // Files that end on a border, the text last: the read that fills the
+  // block is the last one.
+  for (size_t size : {size_t{8}, size_t{65536}, size_t{131072}}) {
+    std::string ends(size - 8, 'x');
+    ends += "NEEDLE42";
+    EXPECT_EQ(Contains(ends, "NEEDLE42", 0), 1) << "size " << size;
+    EXPECT_EQ(Contains(ends, "needle42", 1), 1) << "size " << size;
+  }
   // A partial match at the end of a block that does not go on.
   content.assign(65535, 'x');
   content += "NEEDLEXX";

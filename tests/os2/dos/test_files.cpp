@@ -277,6 +277,33 @@ TEST_F(Files, ReadWriteSeekAndSize) {
   EXPECT_EQ(DosClose(h), NO_ERROR);
 }
 
+TEST_F(Files, OpenSizeIsTheSizeTheOpenFound) {
+  MakeFile("c/sized.txt", "0123456789");
+  HFILE h, other;
+  ASSERT_EQ(OpenMode("C:\\sized.txt", OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, h), NO_ERROR);
+  LONGLONG size = -1;
+  EXPECT_EQ(DosQueryOpenSize(h, &size), NO_ERROR);
+  EXPECT_EQ(size, 10);
+  // A writer that grows the file later does not change what this open saw.
+  ASSERT_EQ(OpenMode("C:\\sized.txt", OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, other),
+            NO_ERROR);
+  EXPECT_EQ(DosSetFileSize(other, 100), NO_ERROR);
+  EXPECT_EQ(DosQueryOpenSize(h, &size), NO_ERROR);
+  EXPECT_EQ(size, 10);
+  EXPECT_EQ(DosQueryOpenSize(other, &size), NO_ERROR);
+  EXPECT_EQ(size, 10);
+  EXPECT_EQ(DosQueryOpenSize(h, nullptr), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(DosClose(other), NO_ERROR);
+  EXPECT_EQ(DosClose(h), NO_ERROR);
+  EXPECT_EQ(DosQueryOpenSize(h, &size), ERROR_INVALID_HANDLE);
+  // A device has no size to tell.
+  UseDrives("C={root}/c,boot;E={root}/d,type=cdrom");
+  ASSERT_EQ(OpenMode("CD-ROM2$", OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, h), NO_ERROR);
+  EXPECT_EQ(DosQueryOpenSize(h, &size), NO_ERROR);
+  EXPECT_EQ(size, 0);
+  EXPECT_EQ(DosClose(h), NO_ERROR);
+}
+
 TEST_F(Files, LargeOpenCreatesAndReadsBeyond2GiB) {
   const LONGLONG size = (LONGLONG{3} << 30) + 7;
   HFILE h;

@@ -1,5 +1,6 @@
 // System values, the environment as the program sees it, the prefix's
 // system files and case-blind text.
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +12,22 @@
 #include "os2/fixture.h"
 
 class System : public LayerFixture {};
+
+TEST_F(System, ProcessorCountIsWhatTheThreadMayUse) {
+  cpu_set_t saved, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+  ULONG n = 0;
+  ASSERT_EQ(DosQuerySysInfo(QSV_NUMPROCESSORS, QSV_NUMPROCESSORS, &n, sizeof n), NO_ERROR);
+  EXPECT_EQ(n, static_cast<ULONG>(CPU_COUNT(&saved)));
+  int first = 0;
+  while (!CPU_ISSET(first, &saved)) ++first;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  ASSERT_EQ(DosQuerySysInfo(QSV_NUMPROCESSORS, QSV_NUMPROCESSORS, &n, sizeof n), NO_ERROR);
+  EXPECT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+  EXPECT_EQ(n, 1u) << "pinned to one core";
+}
 
 TEST_F(System, SysInfoValues) {
   ULONG v[3] = {};
