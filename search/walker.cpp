@@ -171,9 +171,12 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
     // with this buffer, the subdirectories are entered after the loop.
     RecordBuffer& records = ThreadRecords();
     ULONG count = kRecordsPerCall;
-    APIRET rc = DosFindFirst(listPath, &find.hdir,
-                             FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FIND_EVERY_DIRECTORY,
-                             records.data, sizeof records.data, &count, FIL_STANDARD);
+    // Every directory is listed (and read ahead) only for a walk that
+    // enters them.
+    const ULONG attributes = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY |
+                             ((Enables & SCF_SUBDIRS) ? FIND_EVERY_DIRECTORY : 0);
+    APIRET rc = DosFindFirst(listPath, &find.hdir, attributes, records.data, sizeof records.data,
+                             &count, FIL_STANDARD);
     find.open = rc == NO_ERROR;
     for (; rc == NO_ERROR && count > 0;
          count = kRecordsPerCall,
@@ -183,7 +186,7 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
       for (ULONG i = 0; i < count; ++i) {
         const auto* fb = reinterpret_cast<const FILEFINDBUF3*>(at);
         if (fb->attrFile & FILE_DIRECTORY) {
-          if (Enables & SCF_SUBDIRS) NoteSubdirectory(*fb, dirLen, subdirs);
+          if (attributes & FIND_EVERY_DIRECTORY) NoteSubdirectory(*fb, dirLen, subdirs);
         } else if (WalkFile(*fb, pattern, dirPath, findPath, hwnd, crit, slot)) {
           return 1;
         }
