@@ -75,11 +75,7 @@ void Box(PCSZ text, ULONG style) {
   ActionMessageBox(HWND_DESKTOP, W.hwnd, text, kProgramTitle, 0, style);
 }
 
-void BoxWithPath(ULONG textId, PCSZ path) {
-  CHAR text[kMsgStringSize + CCHMAXPATH + 8];
-  std::snprintf(text, sizeof text, "%s\r\n\n'%s'", GetMsgString(textId), path);
-  Box(text, MB_OK | MB_WARNING);
-}
+void BoxWithPath(ULONG textId, PCSZ path) { ActionBoxWithPath(W.hwnd, textId, path); }
 
 // The row's current display index, or -1 when it has left the list.
 LONG FindRow(const WalkRow& row) {

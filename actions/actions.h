@@ -60,6 +60,9 @@ PCSZ GetFilename(PCSZ pszPath);
 // MyMessageRoutine); a test may put a recorder in.
 extern ULONG (*ActionMessageBox)(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszTitle,
                                  ULONG idHelp, ULONG flStyle);
+// A warning box owned by hwndOwner: the text of textId, a blank line and
+// the path in quotes (cut to the box's buffer, never past its end).
+void ActionBoxWithPath(HWND hwndOwner, ULONG textId, PCSZ pszPath);
 
 // Asks the user whether a file the trash can refused may be deleted for
 // good: TRUE to delete. A test may replace it.

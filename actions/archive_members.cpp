@@ -7,6 +7,7 @@
 #include <string>
 
 #include "actions/actions.h"
+#include "actions/copy_engine.h"
 #include "results/results.h"
 #include "search/instance_tempdir.h"
 #include "search/messages.h"
@@ -27,16 +28,11 @@ constexpr ULONG kMsgMemberNotDeleted = 3600;
 constexpr ULONG kZipNothingToDo = 12;
 
 void PostAndWait(HWND hwndDialog, PCSZ pszText, BOOL fWarning) {
-  DosResetEventSem(TrigErr, nullptr);
-  if (!WinPostMsg(hwndDialog, fWarning ? UM_WARNINGTEXT : UM_ERRORTEXT, 0,
-                  MPFROMP(const_cast<PSZ>(pszText)))) {
-    // No dialog to ask (it has gone): the user still learns of it.
-    ActionMessageBox(HWND_DESKTOP, HWND_DESKTOP, pszText, kProgramTitle, 0, MB_OK | MB_WARNING);
+  if (PostAndAwaitAnswer(hwndDialog, fWarning ? UM_WARNINGTEXT : UM_ERRORTEXT, 0,
+                         MPFROMP(const_cast<PSZ>(pszText))))
     return;
-  }
-  DosWaitEventSem(TrigErr, SEM_INDEFINITE_WAIT);
-  ULONG posts = 0;
-  DosResetEventSem(TrigErr, &posts);
+  // No dialog to ask (it has gone): the user still learns of it.
+  ActionMessageBox(HWND_DESKTOP, HWND_DESKTOP, pszText, kProgramTitle, 0, MB_OK | MB_WARNING);
 }
 
 void MarkerReport(HWND hwndDialog, ULONG textId, PCSZ pszDir, BOOL fWarning) {

@@ -271,6 +271,15 @@ ULONG CopyFile(PCSZ pszSource, PCSZ pszTarget, ULONG replace, ULONG /*fLarge*/, 
   return 1;
 }
 
+BOOL PostAndAwaitAnswer(HWND hwndDialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  DosResetEventSem(TrigErr, nullptr);
+  if (!WinPostMsg(hwndDialog, msg, mp1, mp2)) return FALSE;
+  DosWaitEventSem(TrigErr, SEM_INDEFINITE_WAIT);
+  ULONG posts = 0;
+  DosResetEventSem(TrigErr, &posts);
+  return TRUE;
+}
+
 void CopyFileThread(void* param) {
   try {
     CopyRequest request = *static_cast<CopyRequest*>(param);
@@ -290,12 +299,7 @@ void CopyFileThread(void* param) {
     } else {
       CHAR shown[CCHMAXPATH];
       shortname(shown, step < kStepOpenTarget ? request.source : request.target, kShownPathChars);
-      DosResetEventSem(TrigErr, nullptr);
-      if (WinPostMsg(request.dialog, UM_WARNINGTEXT, MPFROMLONG(r), MPFROMP(shown))) {
-        DosWaitEventSem(TrigErr, SEM_INDEFINITE_WAIT);
-        ULONG posts = 0;
-        DosResetEventSem(TrigErr, &posts);
-      }
+      PostAndAwaitAnswer(request.dialog, UM_WARNINGTEXT, MPFROMLONG(r), MPFROMP(shown));
       if (flTryAgain)
         WinPostMsg(request.dialog, UM_COPYRETRY, 0, 0);
       else

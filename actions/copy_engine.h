@@ -26,6 +26,10 @@ constexpr ULONG kStepTimeStamp = 12;
 constexpr ULONG kCopyCancelled = 0xFFFF;  // high 16 bits
 constexpr APIRET kEasMissingCode = 301;
 
+// Posts a report or question to the dialog and waits until the dialog has
+// answered it (TrigErr); FALSE when it could not be posted (no dialog).
+BOOL PostAndAwaitAnswer(HWND hwndDialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+
 // Values of the replace argument.
 constexpr ULONG kReplaceNone = 0;      // an existing target is reported (5)
 constexpr ULONG kReplaceWritable = 1;  // a writable target is replaced

@@ -38,12 +38,6 @@ HWND Item(HWND hwndDlg, ULONG id) { return WinWindowFromID(hwndDlg, id); }
 
 bool BatchChecked(HWND hwndDlg) { return WinQueryButtonCheckstate(hwndDlg, IDC_EXE_BATCH) != 0; }
 
-void BoxWithPath(HWND hwndDlg, ULONG textId, PCSZ path) {
-  CHAR text[kMsgStringSize + 2 * CCHMAXPATH + 8];
-  std::snprintf(text, sizeof text, "%s\r\n\n'%s'", GetMsgString(textId), path);
-  ActionMessageBox(HWND_DESKTOP, hwndDlg, text, kProgramTitle, 0, MB_OK | MB_WARNING);
-}
-
 // The row's command; FALSE when it does not fit (then it is never run cut).
 BOOL Command(HWND hwndDlg, PCSZ path, PCSZ extracted, PSZ out) {
   CHAR pattern[kTemplateSize] = "";
@@ -78,7 +72,7 @@ void InitExecuteMode(HWND hwndDlg) {
 BOOL RowTakesTemplate(HWND hwndDlg, PCSZ pszPath, PCSZ pszExtracted) {
   for (PCSZ text : {pszPath, pszExtracted})
     if (text && std::strpbrk(text, "\"\r\n")) {
-      BoxWithPath(hwndDlg, kUnsafePathText, pszPath);
+      ActionBoxWithPath(hwndDlg, kUnsafePathText, pszPath);
       return FALSE;
     }
   return TRUE;
@@ -119,7 +113,7 @@ ExecuteStep ExecuteCurrentRow(HWND hwndDlg, PCSZ pszPath, PCSZ pszExtracted) {
   }
   CHAR command[kCommandSize] = "";
   if (!Command(hwndDlg, pszPath, pszExtracted, command)) {
-    BoxWithPath(hwndDlg, kTooLongText, pszPath);
+    ActionBoxWithPath(hwndDlg, kTooLongText, pszPath);
     return ExecuteStep::Stay;
   }
   if (!command[0]) return ExecuteStep::Stay;
@@ -179,7 +173,7 @@ void AddFileToTemplate(HWND hwndDlg, PCSZ pszPath) {
     // A template cut by the entry's limit would run another command: a name
     // that does not fit is not added.
     if (joined.size() > kTemplateSize - 1)
-      BoxWithPath(hwndDlg, kTemplateFullText, picked);
+      ActionBoxWithPath(hwndDlg, kTemplateFullText, picked);
     else
       WinSetDlgItemText(hwndDlg, IDE_ACT_PATTERN, joined.c_str());
   }

@@ -97,6 +97,12 @@ ActionReportHooks ActionReports = {ReportMoveFailed, ReportDeleteFailed};
 ULONG (*ActionMessageBox)(HWND, HWND, PCSZ, PCSZ, ULONG, ULONG) = MyMessageRoutine;
 BOOL (*ConfirmDeleteForGood)(PCSZ pszPath) = AskDeleteForGood;
 
+void ActionBoxWithPath(HWND hwndOwner, ULONG textId, PCSZ pszPath) {
+  CHAR text[kMsgStringSize + 2 * CCHMAXPATH + 8];
+  std::snprintf(text, sizeof text, "%s\r\n\n'%s'", GetMsgString(textId), pszPath);
+  ActionMessageBox(HWND_DESKTOP, hwndOwner, text, kProgramTitle, 0, MB_OK | MB_WARNING);
+}
+
 BOOL FreeNameBeside(PCSZ pszPath, PCSZ pszTag, PSZ pszOut, ULONG cbOut) {
   PCSZ name = GetFilename(pszPath);
   const int dirLength = static_cast<int>(name - pszPath);
