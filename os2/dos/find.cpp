@@ -504,10 +504,7 @@ class StatHelpers {
     if (started_) return count_ > 0;
     started_ = true;
     // As many as the processors this process may use, less the lister's.
-    unsigned processors = std::thread::hardware_concurrency();
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) processors = CPU_COUNT(&set);
+    unsigned processors = os2layer::UsableProcessors();
     unsigned wanted = std::clamp(processors, 2u, kMaxHelpers + 1) - 1;
     try {
       for (; count_ < wanted; ++count_) std::thread([this] { Run(); }).detach();

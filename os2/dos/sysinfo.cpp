@@ -1,5 +1,5 @@
 // System values and the clock.
-#include <sched.h>
+#include <os2layer.h>
 #include <sys/sysinfo.h>
 #include <time.h>
 #include <unistd.h>
@@ -78,14 +78,10 @@ ULONG SysValue(ULONG index) {
       return 1;
     case QSV_FOREGROUND_PROCESS:
       return static_cast<ULONG>(getpid());
-    case QSV_NUMPROCESSORS: {
+    case QSV_NUMPROCESSORS:
       // The processors this process may run on: a program pinned to one
       // core (taskset) sizes its thread pools for one.
-      cpu_set_t set;
-      if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<ULONG>(CPU_COUNT(&set));
-      return static_cast<ULONG>(sysconf(_SC_NPROCESSORS_ONLN));
-    }
+      return os2layer::UsableProcessors();
     default:
       return 0;
   }

@@ -356,6 +356,15 @@ void CheckPoint() {
 
 bool IsThreadEnding() { return os2dos::Self().killed; }
 
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
 bool SeveralProcessors() {
   // Looked at every few hundred milliseconds: the set of processors the
   // process may use changes rarely (taskset, a container's limits), and
@@ -367,10 +376,7 @@ bool SeveralProcessors() {
                     .count();
   if (now - checkedAt.load(std::memory_order_relaxed) >= 250) {
     checkedAt.store(now, std::memory_order_relaxed);
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-      several.store(CPU_COUNT(&set) > 1, std::memory_order_relaxed);
+    several.store(UsableProcessors() > 1, std::memory_order_relaxed);
   }
   return several.load(std::memory_order_relaxed);
 }

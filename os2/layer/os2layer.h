@@ -119,6 +119,9 @@ bool IsThreadEnding();
 // waker from running, and a helper thread only takes turns with the thread it
 // would help. Spinning waits and helper pools of the layer ask first.
 bool SeveralProcessors();
+// The number of processors the process may run on now (at least 1), asked
+// of the host each time: for sizing pools, not for every wait.
+unsigned UsableProcessors();
 
 // The presentation manager registers a function that handles the messages
 // sent to the calling thread's windows. Blocking waits in the layer (DosSleep,
