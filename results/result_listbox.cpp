@@ -22,17 +22,9 @@ constexpr ULONG kStopLabelText = 1004;
 constexpr LONG kTypeAheadLine = 3;  // the hit becomes the fourth visible line
 constexpr LONG kPathScrollFar = 1000;
 
-// The result menu's commands and whether this build carries them out;
-// a command that is not built stays disabled. Rename (85) also needs a row
-// that is no archive member.
-struct MenuCommand {
-  USHORT id;
-  bool built;
-};
-constexpr MenuCommand kResultCommands[] = {
-    {80, true}, {81, true},  {82, true}, {83, true}, {84, true}, {85, true}, {86, true},
-    {87, true}, {88, true},  {89, true}, {90, true}, {91, true}, {92, true}, {93, true},
-};
+// The result menu's commands, enabled for every row except rename (85),
+// which needs a row that is no archive member.
+constexpr USHORT kResultCommands[] = {80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93};
 
 PFNWP oldListProc = nullptr;
 LONG typeAheadPos = -1;  // key-list position of the last type-ahead hit
@@ -186,10 +178,8 @@ void ShowResultMenu(HWND hwndDialog, HWND list, LONG x, LONG y) {
   PSZ f[7] = {};
   bool member = QueryRowText(hwndDialog, line, text, sizeof text) && SplitRowFields(text, f) == 7 &&
                 f[6][0] == 'z';
-  for (const MenuCommand& c : kResultCommands) {
-    bool enable = c.built && !(c.id == kCmdRename && member);
-    WinEnableMenuItem(hwndResultPopup, c.id, enable);
-  }
+  for (USHORT id : kResultCommands)
+    WinEnableMenuItem(hwndResultPopup, id, !(id == kCmdRename && member));
   POINTL at{x, y};
   WinMapWindowPoints(list, HWND_DESKTOP, &at, 1);
   WinPopupMenu(HWND_DESKTOP, hwndDialog, hwndResultPopup, at.x, at.y, 0,
@@ -219,12 +209,6 @@ void ScrollResultList(HWND list, LONG top) {
   // The list stays full: its last page never scrolls up past the bottom.
   top = std::min(top, ListItemCount(list) - RowsInSight(list));
   WinSendMsg(list, LM_SETTOPINDEX, MPFROMSHORT(std::max<LONG>(0, top)), 0);
-}
-
-BOOL ResultCommandBuilt(USHORT id) {
-  for (const MenuCommand& c : kResultCommands)
-    if (c.id == id) return c.built;
-  return FALSE;
 }
 
 MRESULT ResultListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

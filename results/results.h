@@ -174,8 +174,6 @@ void SelectAll(int select);
 void ResetListKeys();
 // Sets the top line, no further down than a full last page allows.
 void ScrollResultList(HWND list, LONG top);
-// Whether a command of the result menu (menu 2) is carried out by this build.
-BOOL ResultCommandBuilt(USHORT id);
 extern LONG PathScroll;  // characters the path column is scrolled by the keys
 
 // The dialog's layout: recorded once after loading, then redone for each
