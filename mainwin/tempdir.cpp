@@ -7,6 +7,7 @@
 
 #include "actions/actions.h"
 #include "mainwin/tempdir_reports.h"
+#include "search/instance_tempdir.h"
 #include "settings/lang_state.h"
 #include "settings/lang_text.h"
 #include "settings/msgbox.h"
@@ -56,14 +57,7 @@ bool Exists(PCSZ pszPath, ULONG attributes) {
 }
 
 void DeleteFileForGood(const std::string& path, ULONG attributes) {
-  if (attributes & FILE_READONLY) {
-    FILESTATUS3 info{};
-    if (DosQueryPathInfo(path.c_str(), FIL_STANDARD, &info, sizeof info) == NO_ERROR) {
-      info.attrFile &= ~static_cast<ULONG>(FILE_READONLY);
-      DosSetPathInfo(path.c_str(), FIL_STANDARD, &info, sizeof info, 0);
-    }
-  }
-  if (DosForceDelete(path.c_str()) != NO_ERROR) FailureBeep();
+  if (DeleteTempFile(path.c_str(), attributes) != NO_ERROR) FailureBeep();
 }
 
 bool IsDotName(PCSZ name) { return name[0] == '.'; }

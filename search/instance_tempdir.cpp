@@ -59,14 +59,7 @@ bool DeleteBelow(const std::string& dir) {
       all = DosDeleteDir(path.c_str()) == NO_ERROR && all;
       continue;
     }
-    if (e.attributes & FILE_READONLY) {
-      FILESTATUS3 info{};
-      if (DosQueryPathInfo(path.c_str(), FIL_STANDARD, &info, sizeof info) == NO_ERROR) {
-        info.attrFile &= ~static_cast<ULONG>(FILE_READONLY);
-        DosSetPathInfo(path.c_str(), FIL_STANDARD, &info, sizeof info, 0);
-      }
-    }
-    all = DosForceDelete(path.c_str()) == NO_ERROR && all;
+    all = DeleteTempFile(path.c_str(), e.attributes) == NO_ERROR && all;
   }
   return all;
 }
@@ -202,6 +195,17 @@ void ReleaseInstanceTempDir() {
   OwnLock = 0;
   if (gone) DosForceDelete((OwnDir + kLockSuffix).c_str());
   Claimed = false;
+}
+
+APIRET DeleteTempFile(PCSZ pszPath, ULONG attrFile) {
+  if (attrFile & FILE_READONLY) {
+    FILESTATUS3 info{};
+    if (DosQueryPathInfo(pszPath, FIL_STANDARD, &info, sizeof info) == NO_ERROR) {
+      info.attrFile &= ~static_cast<ULONG>(FILE_READONLY);
+      DosSetPathInfo(pszPath, FIL_STANDARD, &info, sizeof info, 0);
+    }
+  }
+  return DosForceDelete(pszPath);
 }
 
 BOOL RemoveTempTree(PCSZ pszDir) {

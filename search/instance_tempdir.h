@@ -41,3 +41,6 @@ void ReleaseInstanceTempDir();
 // something stayed. An archive-edit marker anywhere below keeps the whole
 // tree (nothing is deleted) and gives FALSE.
 BOOL RemoveTempTree(PCSZ pszDir);
+// Deletes a file of a temporary tree for good (no recovery copy), clearing
+// its read-only attribute first when attrFile, as its listing gave it, has it.
+APIRET DeleteTempFile(PCSZ pszPath, ULONG attrFile);
