@@ -37,11 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr ULONG TID_SCRIPT = 77;
-constexpr ULONG TID_DRIVE = 79;  // presses the action dialog's buttons
 std::vector<std::string> results;
 std::vector<std::string> boxes;
-PFNWP clientProc = nullptr;
 std::function<void(HWND)> onDialog;  // what the "user" does in the open dialog
 std::string root;                    // host directory of the test's system
 
@@ -292,37 +289,20 @@ void Script() {
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
 }
 
-MRESULT ScriptClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_SCRIPT) {
-    WinStopTimer(hab, hwnd, TID_SCRIPT);
-    Script();
-    return 0;
+void Tick() {
+  // The program's own boxes (a search that cannot start, ...) are
+  // answered as a user would, and recorded.
+  if (MyMsgHwnd) {
+    CHAR text[300] = "";
+    WinQueryDlgItemText(MyMsgHwnd, IDT_MSG_TEXT, sizeof text, text);
+    boxes.push_back(std::string("box: ") + text);
+    WinDismissDlg(MyMsgHwnd, MBID_OK);
   }
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_DRIVE) {
-    // The program's own boxes (a search that cannot start, ...) are
-    // answered as a user would, and recorded.
-    if (MyMsgHwnd) {
-      CHAR text[300] = "";
-      WinQueryDlgItemText(MyMsgHwnd, IDT_MSG_TEXT, sizeof text, text);
-      boxes.push_back(std::string("box: ") + text);
-      WinDismissDlg(MyMsgHwnd, MBID_OK);
-    }
-    HWND dialog = ActionDialogWindow();
-    if (dialog && onDialog) {
-      auto act = onDialog;
-      onDialog = nullptr;
-      act(dialog);
-    }
-    return 0;
-  }
-  return clientProc(hwnd, msg, mp1, mp2);
-}
-
-void RecordStep(int number, PCSZ) {
-  if (number == 10) clientProc = WinSubclassWindow(hwndClient, ScriptClient);
-  if (number == 15) {
-    WinStartTimer(hab, hwndClient, TID_SCRIPT, 400);
-    WinStartTimer(hab, hwndClient, TID_DRIVE, 50);
+  HWND dialog = ActionDialogWindow();
+  if (dialog && onDialog) {
+    auto act = onDialog;
+    onDialog = nullptr;
+    act(dialog);
   }
 }
 
@@ -369,10 +349,10 @@ class ActionDialogTest : public DelvixFixture {
     ::root = Host("");
     savedBox_ = ActionMessageBox;
     ActionMessageBox = RecordBox;
-    Startup.step = RecordStep;
+    StartScript(Script, Tick);
   }
   void TearDown() override {
-    Startup.step = nullptr;
+    StopScript();
     unsetenv("DELVIX_OPENER");
     unsetenv("DELVIX_FILE_MANAGER");
     unsetenv("DELVIX_TERMINAL");

@@ -30,9 +30,6 @@
 
 namespace {
 
-constexpr ULONG TID_SCRIPT = 77;
-constexpr ULONG TID_DRIVE = 79;  // looks at the open dialog
-
 class RecordingViewer : public os2help::Viewer {
  public:
   bool Show(const os2help::ViewerRequest& r) override {
@@ -45,7 +42,6 @@ class RecordingViewer : public os2help::Viewer {
 RecordingViewer viewer;
 
 std::vector<std::string> results;
-PFNWP clientProc = nullptr;
 std::string longDir;  // the directory of the long path, DOS form
 bool dialogSeen = false;
 CHAR currentMode = 0;
@@ -213,36 +209,19 @@ void Script() {
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
 }
 
-MRESULT ScriptClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_SCRIPT) {
-    WinStopTimer(hab, hwnd, TID_SCRIPT);
-    Script();
-    return 0;
+void Tick() {
+  HWND focus = WinQueryFocus(HWND_DESKTOP);
+  HWND box = focus ? WinQueryWindow(focus, QW_PARENT) : 0;
+  if (overwriteAsked && box && WinQueryWindowUShort(box, QWS_ID) == DLG_OVERWRITE) {
+    overwriteAsked = false;
+    overwriteHelp = F1();
+    WinDismissDlg(box, static_cast<ULONG>(-1));
   }
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_DRIVE) {
-    HWND focus = WinQueryFocus(HWND_DESKTOP);
-    HWND box = focus ? WinQueryWindow(focus, QW_PARENT) : 0;
-    if (overwriteAsked && box && WinQueryWindowUShort(box, QWS_ID) == DLG_OVERWRITE) {
-      overwriteAsked = false;
-      overwriteHelp = F1();
-      WinDismissDlg(box, static_cast<ULONG>(-1));
-    }
-    HWND dialog = ActionDialogWindow();
-    if (dialog && countDeletes) WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
-    if (dialog && currentMode && !dialogSeen) {
-      dialogSeen = true;
-      LookAtDialog(dialog);
-    }
-    return 0;
-  }
-  return clientProc(hwnd, msg, mp1, mp2);
-}
-
-void RecordStep(int number, PCSZ) {
-  if (number == 10) clientProc = WinSubclassWindow(hwndClient, ScriptClient);
-  if (number == 15) {
-    WinStartTimer(hab, hwndClient, TID_SCRIPT, 400);
-    WinStartTimer(hab, hwndClient, TID_DRIVE, 50);
+  HWND dialog = ActionDialogWindow();
+  if (dialog && countDeletes) WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(DID_CANCEL), 0);
+  if (dialog && currentMode && !dialogSeen) {
+    dialogSeen = true;
+    LookAtDialog(dialog);
   }
 }
 
@@ -269,10 +248,10 @@ class ActionDialogViewTest : public DelvixFixture {
     setenv("LANG", "en_US.UTF-8", 1);
     results.clear();
     os2help::SetViewer(&viewer);
-    Startup.step = RecordStep;
+    StartScript(Script, Tick);
   }
   void TearDown() override {
-    Startup.step = nullptr;
+    StopScript();
     os2help::SetViewer(nullptr);
     DelvixFixture::TearDown();
   }

@@ -35,11 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr ULONG TID_SCRIPT = 77;
-constexpr ULONG TID_DRIVE = 79;  // lets the "user" act in the open dialog
 std::vector<std::string> results;
 std::vector<std::string> boxes;
-PFNWP clientProc = nullptr;
 // What the "user" does in the open dialog, once per tick until it says done.
 std::function<bool(HWND)> onDialog;
 std::string root;
@@ -99,10 +96,10 @@ LONG RowCount() {
 }
 
 bool Search(const char* pattern, LONG rows) {
-  ScriptPump([] { return ClearDone == 1; }, 3000);
+  PumpProgram([] { return ClearDone == 1; }, 3000);
   WinSetDlgItemText(hwndDlg, IDC_FILENAME, pattern);
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_SEARCH), 0);
-  return ScriptPump([rows] { return !SearchIsRunning(hwndDlg) && RowCount() == rows; }, 5000);
+  return PumpProgram([rows] { return !SearchIsRunning(hwndDlg) && RowCount() == rows; }, 5000);
 }
 
 // Selects every row, or only the row of that path.
@@ -118,8 +115,8 @@ void Select(PCSZ onlyPath = nullptr) {
 }
 
 void WaitForDialog() {
-  ScriptPump([] { return ActionDialogWindow() != 0; }, 3000);
-  ScriptPump([] { return ActionDialogWindow() == 0; }, 10000);
+  PumpProgram([] { return ActionDialogWindow() != 0; }, 3000);
+  PumpProgram([] { return ActionDialogWindow() == 0; }, 10000);
 }
 
 void Press(HWND dialog, USHORT id) { WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(id), 0); }
@@ -145,7 +142,7 @@ void Script() {
   };
   WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDM_R_EXECUTE), 0);
   WaitForDialog();
-  ScriptPump([] { return Sessions().size() >= 3; }, 5000);
+  PumpProgram([] { return Sessions().size() >= 3; }, 5000);
   std::vector<std::string> sessions = Sessions();
   std::sort(sessions.begin(), sessions.end());
   Result("one command window per row, each with its command",
@@ -220,7 +217,7 @@ void Script() {
   };
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXECUTE), 0);
   WaitForDialog();
-  ScriptPump([] { return Sessions().size() >= 4; }, 5000);
+  PumpProgram([] { return Sessions().size() >= 4; }, 5000);
   DosSleep(200);  // a second run would show by now
   Result("the main menu's dialog leaves the program usable", modeless);
   std::vector<std::string> lines;
@@ -239,34 +236,17 @@ void Script() {
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
 }
 
-MRESULT ScriptClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_SCRIPT) {
-    WinStopTimer(hab, hwnd, TID_SCRIPT);
-    Script();
-    return 0;
+void Tick() {
+  if (MyMsgHwnd) {
+    CHAR text[300] = "";
+    WinQueryDlgItemText(MyMsgHwnd, IDT_MSG_TEXT, sizeof text, text);
+    boxes.push_back(std::string("box: ") + text);
+    WinDismissDlg(MyMsgHwnd, MBID_OK);
   }
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_DRIVE) {
-    if (MyMsgHwnd) {
-      CHAR text[300] = "";
-      WinQueryDlgItemText(MyMsgHwnd, IDT_MSG_TEXT, sizeof text, text);
-      boxes.push_back(std::string("box: ") + text);
-      WinDismissDlg(MyMsgHwnd, MBID_OK);
-    }
-    HWND dialog = ActionDialogWindow();
-    if (dialog && onDialog) {
-      auto act = onDialog;
-      if (act(dialog) && onDialog.target_type() == act.target_type()) onDialog = nullptr;
-    }
-    return 0;
-  }
-  return clientProc(hwnd, msg, mp1, mp2);
-}
-
-void RecordStep(int number, PCSZ) {
-  if (number == 10) clientProc = WinSubclassWindow(hwndClient, ScriptClient);
-  if (number == 15) {
-    WinStartTimer(hab, hwndClient, TID_SCRIPT, 400);
-    WinStartTimer(hab, hwndClient, TID_DRIVE, 50);
+  HWND dialog = ActionDialogWindow();
+  if (dialog && onDialog) {
+    auto act = onDialog;
+    if (act(dialog) && onDialog.target_type() == act.target_type()) onDialog = nullptr;
   }
 }
 
@@ -291,10 +271,10 @@ class ExecuteModeTest : public DelvixFixture {
     ::root = Host("");
     savedBox_ = ActionMessageBox;
     ActionMessageBox = RecordBox;
-    Startup.step = RecordStep;
+    StartScript(Script, Tick);
   }
   void TearDown() override {
-    Startup.step = nullptr;
+    StopScript();
     onDialog = nullptr;
     unsetenv("DELVIX_TERMINAL");
     ActionMessageBox = savedBox_;

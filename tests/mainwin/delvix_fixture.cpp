@@ -15,9 +15,12 @@ ULONG RecordBox(HWND, HWND, PCSZ pszText, PCSZ, ULONG, ULONG) {
   return MBID_OK;
 }
 
-constexpr ULONG TID_SCRIPT = 77;  // the script's timer on the main window
-constexpr ULONG kScriptDelayMs = 400;
+constexpr ULONG TID_SCRIPT = 77;  // the script's timers on the main window
+constexpr ULONG TID_TICK = 78;
+constexpr ULONG kTickMs = 50;
 void (*script)() = nullptr;
+void (*tick)() = nullptr;
+ULONG scriptDelayMs = 400;
 PFNWP clientProc = nullptr;
 
 MRESULT ScriptClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -26,24 +29,35 @@ MRESULT ScriptClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     script();
     return 0;
   }
+  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_TICK && tick) {
+    tick();
+    return 0;
+  }
   return clientProc(hwnd, msg, mp1, mp2);
 }
 
+// Step 10 has the client, step 15 the whole program.
 void ScriptStep(int number, PCSZ) {
   if (number == 10) clientProc = WinSubclassWindow(hwndClient, ScriptClient);
-  if (number == 15) WinStartTimer(hab, hwndClient, TID_SCRIPT, kScriptDelayMs);
+  if (number == 15) {
+    WinStartTimer(hab, hwndClient, TID_SCRIPT, scriptDelayMs);
+    if (tick) WinStartTimer(hab, hwndClient, TID_TICK, kTickMs);
+  }
 }
 
 }  // namespace
 
-void StartScript(void (*run)()) {
+void StartScript(void (*run)(), void (*onTick)(), ULONG delayMs) {
   script = run;
+  tick = onTick;
+  scriptDelayMs = delayMs;
   Startup.step = ScriptStep;
 }
 
 void StopScript() {
   Startup.step = nullptr;
   script = nullptr;
+  tick = nullptr;
 }
 
 bool PumpProgram(const std::function<bool()>& pred, ULONG limitMs) {

@@ -33,10 +33,12 @@ class DelvixFixture : public LayerFixture {
 std::vector<std::string>& RecordedBoxes();
 
 // A script run inside the whole program: the main window is subclassed at
-// start-up step 10, and 400 ms after step 15 the script runs from a timer
-// of the main window; it ends the program itself (CMD_EXIT). Tests start the
-// program with DelvixMain after StartScript and call StopScript after it.
-void StartScript(void (*script)());
+// start-up step 10, and delayMs after step 15 the script runs from a timer
+// of the main window; it ends the program itself (CMD_EXIT). A tick, if
+// given, runs every 50 ms from step 15 on (a test's "user" answering boxes
+// or working an open dialog). Tests start the program with DelvixMain after
+// StartScript and call StopScript after it.
+void StartScript(void (*script)(), void (*tick)() = nullptr, ULONG delayMs = 400);
 void StopScript();
 // Serves the program's queue from inside the script until pred holds or
 // limitMs pass; false in the second case.

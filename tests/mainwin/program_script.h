@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+// Built on StartScript (delvix_fixture.h), whose PumpProgram serves the
+// program's queue from inside the script.
 // Hooks the script into the program's start-up; Remove undoes it.
 void InstallProgramScript(void (*script)());
 void RemoveProgramScript();
 // Texts of the boxes answered so far.
 std::vector<std::string>& ScriptBoxes();
-// Serves the program's queue from inside the script until pred holds.
-bool ScriptPump(const std::function<bool()>& pred, ULONG limitMs = 10000);
 std::string DlgItemText(HWND dlg, ULONG id);

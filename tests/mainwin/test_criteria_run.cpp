@@ -59,7 +59,7 @@ void Result(const std::string& what, bool ok, const std::string& detail = "") {
 std::string ItemText(HWND dlg, ULONG id) { return DlgItemText(dlg, id); }
 
 bool Pump(const std::function<bool()>& pred, ULONG limitMs = 10000) {
-  return ScriptPump(pred, limitMs);
+  return PumpProgram(pred, limitMs);
 }
 
 void Settle(ULONG ms = 30) {

@@ -31,9 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr ULONG TID_SCRIPT = 77;
 std::vector<std::string> results;  // "what" or "what FAILED: detail"
-PFNWP clientProc = nullptr;
 
 void Result(const std::string& what, bool ok, const std::string& detail = "") {
   results.push_back(ok ? what : what + " FAILED: " + detail);
@@ -249,20 +247,6 @@ void Script() {
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
 }
 
-MRESULT RecordingClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_SCRIPT) {
-    WinStopTimer(hab, hwnd, TID_SCRIPT);
-    Script();
-    return 0;
-  }
-  return clientProc(hwnd, msg, mp1, mp2);
-}
-
-void RecordStep(int number, PCSZ) {
-  if (number == 10) clientProc = WinSubclassWindow(hwndClient, RecordingClient);
-  if (number == 15) WinStartTimer(hab, hwndClient, TID_SCRIPT, 400);
-}
-
 class FilterPopupTest : public DelvixFixture {
  protected:
   void SetUp() override {
@@ -276,10 +260,10 @@ class FilterPopupTest : public DelvixFixture {
     setenv("DVXPLAIN", "hello", 1);
     setenv("DVXONE", "C", 1);
     results.clear();
-    Startup.step = RecordStep;
+    StartScript(Script);
   }
   void TearDown() override {
-    Startup.step = nullptr;
+    StopScript();
     for (const char* name : {"DVXPATHS", "DVXHOSTDIR", "DVXPLAIN", "DVXONE"}) unsetenv(name);
     DelvixFixture::TearDown();
   }

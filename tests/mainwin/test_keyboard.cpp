@@ -25,9 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr ULONG TID_SCRIPT = 77;
 std::vector<std::string> results;  // "what" or "what FAILED: detail"
-PFNWP clientProc = nullptr;
 
 void Result(const std::string& what, bool ok, const std::string& detail = "") {
   results.push_back(ok ? what : what + " FAILED: " + detail);
@@ -171,20 +169,6 @@ void Script() {
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
 }
 
-MRESULT RecordingClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_SCRIPT) {
-    WinStopTimer(hab, hwnd, TID_SCRIPT);
-    Script();
-    return 0;
-  }
-  return clientProc(hwnd, msg, mp1, mp2);
-}
-
-void RecordStep(int number, PCSZ) {
-  if (number == 10) clientProc = WinSubclassWindow(hwndClient, RecordingClient);
-  if (number == 15) WinStartTimer(hab, hwndClient, TID_SCRIPT, 400);
-}
-
 class KeyboardTest : public DelvixFixture {
  protected:
   void SetUp() override {
@@ -195,10 +179,10 @@ class KeyboardTest : public DelvixFixture {
     fs::create_directories(DELVIX_SCREENSHOT_DIR);
     setenv("LANG", "en_US.UTF-8", 1);
     results.clear();
-    Startup.step = RecordStep;
+    StartScript(Script);
   }
   void TearDown() override {
-    Startup.step = nullptr;
+    StopScript();
     DelvixFixture::TearDown();
   }
 };

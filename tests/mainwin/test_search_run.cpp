@@ -62,12 +62,9 @@ TEST(SearchClock, ElapsedTimeOverMidnight) {
   EXPECT_EQ(ElapsedTenths(end, end), 0);
 }
 
-constexpr ULONG TID_SCRIPT = 77;   // the test's own timer on the client
-constexpr ULONG TID_BOXES = 78;    // closes message boxes the searches show
 POINTL leftAt{};                   // where the frame was when the program closed
 std::vector<std::string> results;  // "what" or "what FAILED: detail"
 std::vector<std::string> boxes;    // texts of the boxes closed by TID_BOXES
-PFNWP clientProc = nullptr;
 std::string screenshot;
 
 void Result(const std::string& what, bool ok, const std::string& detail = "") {
@@ -306,32 +303,15 @@ void Script() {
   WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
 }
 
-MRESULT RecordingClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_SCRIPT) {
-    WinStopTimer(hab, hwnd, TID_SCRIPT);
-    Script();
-    return 0;
-  }
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_BOXES) {
-    // Boxes other than the clearing wait (which closes by itself) are
-    // answered here, as a user would.
-    if (MyMsgHwnd) {
-      std::string text = ItemText(MyMsgHwnd, IDT_MSG_TEXT);
-      if (text != GetMsgString(1071)) {
-        boxes.push_back(text);
-        WinDismissDlg(MyMsgHwnd, MBID_OK);
-      }
+void Tick() {
+  // Boxes other than the clearing wait (which closes by itself) are
+  // answered here, as a user would.
+  if (MyMsgHwnd) {
+    std::string text = ItemText(MyMsgHwnd, IDT_MSG_TEXT);
+    if (text != GetMsgString(1071)) {
+      boxes.push_back(text);
+      WinDismissDlg(MyMsgHwnd, MBID_OK);
     }
-    return 0;
-  }
-  return clientProc(hwnd, msg, mp1, mp2);
-}
-
-void RecordStep(int number, PCSZ) {
-  if (number == 10) clientProc = WinSubclassWindow(hwndClient, RecordingClient);
-  if (number == 15) {
-    WinStartTimer(hab, hwndClient, TID_SCRIPT, 400);
-    WinStartTimer(hab, hwndClient, TID_BOXES, 50);
   }
 }
 
@@ -362,12 +342,12 @@ class SearchRunTest : public DelvixFixture {
     for (int i = 0; i < 300; ++i) MakeFile("d/MANY/f" + std::to_string(i) + ".dat", "x");
     results.clear();
     boxes.clear();
-    Startup.step = RecordStep;
+    StartScript(Script, Tick);
     fs::create_directories(DELVIX_SCREENSHOT_DIR);
     screenshot = DELVIX_SCREENSHOT_DIR "/search_results.png";
   }
   void TearDown() override {
-    Startup.step = nullptr;
+    StopScript();
     DelvixFixture::TearDown();
   }
 };
