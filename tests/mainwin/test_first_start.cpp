@@ -37,12 +37,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr ULONG TID_SCRIPT = 77;  // the test's own timers on the client
-constexpr ULONG TID_BOXES = 78;
 std::vector<std::string> results;  // "what" or "what FAILED: detail"
 std::vector<std::string> boxes;    // texts of the program's boxes, answered OK
 std::function<void()> script;
-PFNWP clientProc = nullptr;
 
 void Result(const std::string& what, bool ok, const std::string& detail = "") {
   results.push_back(ok ? what : what + " FAILED: " + detail);
@@ -104,28 +101,15 @@ bool InTextHistory(const std::string& text) {
   return false;
 }
 
-MRESULT RecordingClient(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_SCRIPT) {
-    WinStopTimer(hab, hwnd, TID_SCRIPT);
-    script();
-    WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
-    return 0;
-  }
-  if (msg == WM_TIMER && SHORT1FROMMP(mp1) == TID_BOXES) {
-    if (MyMsgHwnd && WinIsWindowVisible(MyMsgHwnd)) {
-      boxes.push_back(ItemText(MyMsgHwnd, IDT_MSG_TEXT));
-      WinDismissDlg(MyMsgHwnd, MBID_OK);
-    }
-    return 0;
-  }
-  return clientProc(hwnd, msg, mp1, mp2);
+void RunThenExit() {
+  script();
+  WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_EXIT), 0);
 }
 
-void RecordStep(int number, PCSZ) {
-  if (number == 10) clientProc = WinSubclassWindow(hwndClient, RecordingClient);
-  if (number == 15) {
-    WinStartTimer(hab, hwndClient, TID_SCRIPT, 400);
-    WinStartTimer(hab, hwndClient, TID_BOXES, 50);
+void Tick() {
+  if (MyMsgHwnd && WinIsWindowVisible(MyMsgHwnd)) {
+    boxes.push_back(ItemText(MyMsgHwnd, IDT_MSG_TEXT));
+    WinDismissDlg(MyMsgHwnd, MBID_OK);
   }
 }
 
@@ -147,11 +131,11 @@ class FirstStartTest : public DelvixFixture {
     results.clear();
     boxes.clear();
     RecordedBoxes().clear();
-    Startup.step = RecordStep;
+    StartScript(RunThenExit, Tick);
     fs::create_directories(DELVIX_SCREENSHOT_DIR);
   }
   void TearDown() override {
-    Startup.step = nullptr;
+    StopScript();
     unsetenv("LANG");
     DelvixFixture::TearDown();
   }
