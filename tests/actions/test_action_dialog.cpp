@@ -292,12 +292,7 @@ void Script() {
 void Tick() {
   // The program's own boxes (a search that cannot start, ...) are
   // answered as a user would, and recorded.
-  if (MyMsgHwnd) {
-    CHAR text[300] = "";
-    WinQueryDlgItemText(MyMsgHwnd, IDT_MSG_TEXT, sizeof text, text);
-    boxes.push_back(std::string("box: ") + text);
-    WinDismissDlg(MyMsgHwnd, MBID_OK);
-  }
+  AnswerOpenBox(boxes, "box: ");
   HWND dialog = ActionDialogWindow();
   if (dialog && onDialog) {
     auto act = onDialog;

@@ -237,12 +237,7 @@ void Script() {
 }
 
 void Tick() {
-  if (MyMsgHwnd) {
-    CHAR text[300] = "";
-    WinQueryDlgItemText(MyMsgHwnd, IDT_MSG_TEXT, sizeof text, text);
-    boxes.push_back(std::string("box: ") + text);
-    WinDismissDlg(MyMsgHwnd, MBID_OK);
-  }
+  AnswerOpenBox(boxes, "box: ");
   HWND dialog = ActionDialogWindow();
   if (dialog && onDialog) {
     auto act = onDialog;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "lang/lang_ids.h"
 #include "mainwin/mainwin.h"
 #include "settings/lang_state.h"
 
@@ -58,6 +59,14 @@ void StopScript() {
   Startup.step = nullptr;
   script = nullptr;
   tick = nullptr;
+}
+
+void AnswerOpenBox(std::vector<std::string>& boxes, const std::string& prefix) {
+  if (!MyMsgHwnd) return;
+  CHAR text[300] = "";
+  WinQueryDlgItemText(MyMsgHwnd, IDT_MSG_TEXT, sizeof text, text);
+  boxes.push_back(prefix + text);
+  WinDismissDlg(MyMsgHwnd, MBID_OK);
 }
 
 bool PumpProgram(const std::function<bool()>& pred, ULONG limitMs) {

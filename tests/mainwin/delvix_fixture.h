@@ -40,6 +40,9 @@ std::vector<std::string>& RecordedBoxes();
 // StartScript and call StopScript after it.
 void StartScript(void (*script)(), void (*tick)() = nullptr, ULONG delayMs = 400);
 void StopScript();
+// From a tick: answers the program's open message box OK, as a user would,
+// and keeps its text behind prefix in boxes.
+void AnswerOpenBox(std::vector<std::string>& boxes, const std::string& prefix);
 // Serves the program's queue from inside the script until pred holds or
 // limitMs pass; false in the second case.
 bool PumpProgram(const std::function<bool()>& pred, ULONG limitMs = 10000);
