@@ -76,30 +76,16 @@ ULONG RecordBox(HWND, HWND, PCSZ text, PCSZ, ULONG, ULONG) {
   return MBID_OK;
 }
 
-bool Pump(const std::function<bool()>& pred, ULONG limitMs = 10000) {
-  ULONG start = WinGetCurrentTime(hab);
-  QMSG q;
-  while (!pred()) {
-    if (WinGetCurrentTime(hab) - start > limitMs) return false;
-    if (!WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
-      DosSleep(1);
-      continue;
-    }
-    WinDispatchMsg(hab, &q);
-  }
-  return true;
-}
-
 LONG RowCount() {
   return LONGFROMMR(WinSendMsg(BankList(hwndDlg, Bank, kBankVisible), LM_QUERYITEMCOUNT, 0, 0));
 }
 
 // Searches and waits until the rows are stored.
 bool Search(const char* pattern, LONG rows) {
-  Pump([] { return ClearDone == 1; }, 3000);
+  PumpProgram([] { return ClearDone == 1; }, 3000);
   WinSetDlgItemText(hwndDlg, IDC_FILENAME, pattern);
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_SEARCH), 0);
-  return Pump([rows] { return !SearchIsRunning(hwndDlg) && RowCount() == rows; }, 5000);
+  return PumpProgram([rows] { return !SearchIsRunning(hwndDlg) && RowCount() == rows; }, 5000);
 }
 
 std::vector<std::string> Paths() {
@@ -119,8 +105,8 @@ void SelectAll() {
 
 // The command was posted: the dialog opens, the "user" acts, it closes.
 void WaitForDialog() {
-  Pump([] { return ActionDialogWindow() != 0; }, 3000);
-  Pump([] { return ActionDialogWindow() == 0; }, 8000);
+  PumpProgram([] { return ActionDialogWindow() != 0; }, 3000);
+  PumpProgram([] { return ActionDialogWindow() == 0; }, 8000);
 }
 
 void Press(HWND dialog, USHORT id) { WinPostMsg(dialog, WM_COMMAND, MPFROMSHORT(id), 0); }
@@ -186,7 +172,7 @@ void Script() {
   };
   SelectAll();
   WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(80), 0);
-  Pump([&] { return opened() >= 3; }, 5000);
+  PumpProgram([&] { return opened() >= 3; }, 5000);
   std::string text = ReadText("opened.txt");
   Result("three rows opened with their host paths",
          opened() == 3 && text.find("/c/CP/c1.txt\n") != std::string::npos &&
@@ -196,13 +182,13 @@ void Script() {
   WinSendMsg(rows, LM_SELECTITEM, MPFROMSHORT(LIT_NONE), MPFROMSHORT(FALSE));
   WinSendMsg(rows, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
   WinSendMsg(rows, WM_BUTTON1DBLCLK, MPFROM2SHORT(5, 5), 0);
-  Pump([&] { return opened() >= 4; }, 5000);
+  PumpProgram([&] { return opened() >= 4; }, 5000);
   DosSleep(200);  // a second start would show by now
   Result("a double click opens the row once", opened() == 4, ReadText("opened.txt"));
 
   // The folder of the selected row in the details view.
   WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDM_R_FOLDER_DETAILS), 0);
-  Pump([] { return !ReadText("folders.txt").empty(); }, 5000);
+  PumpProgram([] { return !ReadText("folders.txt").empty(); }, 5000);
   std::string folders = ReadText("folders.txt");
   Result("the row's folder opens in the details view",
          folders.rfind("details ", 0) == 0 && folders.find("/c/CP\n") != std::string::npos &&
@@ -212,7 +198,7 @@ void Script() {
   // A command window in the row's folder, through the directory-change
   // script; with no terminal to run, a box says so.
   WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDM_R_SHELL), 0);
-  Pump([] { return !ReadText("terminal.txt").empty(); }, 5000);
+  PumpProgram([] { return !ReadText("terminal.txt").empty(); }, 5000);
   std::string terminal = ReadText("terminal.txt");
   std::string inputs = std::string("/K \"") + GetCmdFileName() + "\" C: \"\\CP\"\n";
   Result("the command window starts in the row's folder",
@@ -221,7 +207,7 @@ void Script() {
   boxes.clear();
   setenv("DELVIX_TERMINAL", (root + "/no-such-terminal").c_str(), 1);
   WinPostMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDM_R_SHELL), 0);
-  Pump([] { return !boxes.empty(); }, 5000);
+  PumpProgram([] { return !boxes.empty(); }, 5000);
   Result("no terminal: a box says so", boxes.size() == 1 && boxes[0] == GetMsgString(3500),
          boxes.empty() ? "" : boxes[0]);
   boxes.clear();

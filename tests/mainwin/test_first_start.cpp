@@ -59,25 +59,11 @@ std::string MenuText(HWND menu, USHORT id) {
 
 bool Checked(HWND menu, USHORT id) { return WinIsMenuItemChecked(menu, id); }
 
-bool Serve(const std::function<bool()>& pred, ULONG limitMs = 10000) {
-  ULONG start = WinGetCurrentTime(hab);
-  QMSG q;
-  while (!pred()) {
-    if (WinGetCurrentTime(hab) - start > limitMs) return false;
-    if (!WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
-      DosSleep(1);
-      continue;
-    }
-    WinDispatchMsg(hab, &q);
-  }
-  return true;
-}
-
 bool Idle() { return !SearchIsRunning(hwndDlg); }
 
 bool Search() {
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_SEARCH), 0);
-  return Serve(Idle) && Serve([] { return ClearDone == 1; });
+  return PumpProgram(Idle) && PumpProgram([] { return ClearDone == 1; });
 }
 
 int RowCount() {
@@ -153,8 +139,8 @@ TEST_F(FirstStartTest, GermanUserSearchesAtOnceAndSwitchesLanguage) {
   script = [] {
     Result("German without a box",
            std::strcmp(CurrentLang, "de") == 0 && boxes.empty() && RecordedBoxes().empty());
-    Serve([] { return WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(hwndDlg, IDC_FILENAME); },
-          2000);
+    PumpProgram(
+        [] { return WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(hwndDlg, IDC_FILENAME); }, 2000);
     Result("typing goes into the name field",
            WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(hwndDlg, IDC_FILENAME));
     Result("marks of the flags in force",
@@ -166,7 +152,7 @@ TEST_F(FirstStartTest, GermanUserSearchesAtOnceAndSwitchesLanguage) {
            MenuText(hwndMenu, CMD_IGNORECASE) + " / " + MenuText(hwndTextPopup, CMD_IGNORECASE));
 
     // The local disks are chosen: a search finds files at once.
-    Serve([] { return WinQueryButtonCheckstate(hwndDlg, IDB_DRIVE_A + 2) != 0; }, 3000);
+    PumpProgram([] { return WinQueryButtonCheckstate(hwndDlg, IDB_DRIVE_A + 2) != 0; }, 3000);
     Result("local disks preselected", WinQueryButtonCheckstate(hwndDlg4, IDC_GRP_LOCAL) &&
                                           WinQueryButtonCheckstate(hwndDlg, IDB_DRIVE_A + 2) &&
                                           WinQueryButtonCheckstate(hwndDlg, IDB_DRIVE_A + 3));
@@ -341,7 +327,7 @@ TEST_F(FirstStartTest, EveryTextFitsItsControlInEveryLanguage) {
     std::vector<std::pair<std::string, std::string>> english;
     for (const Language& lang : languages) {
       WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(lang.command), 0);
-      Serve([] { return false; }, 100);  // the panel relabels itself by message
+      PumpProgram([] { return false; }, 100);  // the panel relabels itself by message
       // A time as long as a search shows: 10 h 59 min 59.9 s.
       PrintTime(hwndDlg, 395999, IDT_TIME);
       std::vector<std::pair<std::string, std::string>> texts;
@@ -382,7 +368,7 @@ TEST_F(FirstStartTest, EveryTextFitsItsControlInEveryLanguage) {
                                      "'");
       }
       WinInvalidateRect(hwndFrame, nullptr, TRUE);
-      Serve([] { return false; }, 150);
+      PumpProgram([] { return false; }, 150);
       os2layer::SaveWindowPng(hwndFrame,
                               std::string(DELVIX_SCREENSHOT_DIR "/texts_") + lang.code + ".png");
     }

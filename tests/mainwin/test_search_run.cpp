@@ -77,21 +77,6 @@ std::string ItemText(HWND dlg, ULONG id) {
   return text;
 }
 
-// Serves the program's queue from inside the script until pred holds.
-bool Pump(const std::function<bool()>& pred, ULONG limitMs = 10000) {
-  ULONG start = WinGetCurrentTime(hab);
-  QMSG q;
-  while (!pred()) {
-    if (WinGetCurrentTime(hab) - start > limitMs) return false;
-    if (!WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE)) {
-      DosSleep(1);
-      continue;
-    }
-    WinDispatchMsg(hab, &q);
-  }
-  return true;
-}
-
 bool Idle() { return !SearchIsRunning(hwndDlg); }
 
 std::vector<std::string> Rows() {
@@ -116,7 +101,7 @@ int RowsWith(const std::string& part) {
 bool Search(const char* pattern) {
   WinSetDlgItemText(hwndDlg, IDC_FILENAME, pattern);
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_SEARCH), 0);
-  return Pump(Idle);
+  return PumpProgram(Idle);
 }
 
 std::atomic<bool> workerAnswered{false};
@@ -132,7 +117,7 @@ void AskingWorker(void*) {
 void Script() {
   const std::string idle = GetMsgString(1028);
   _beginthread(AskingWorker, nullptr, 65536, nullptr);
-  Pump([] { return workerAnswered.load(); }, 5000);
+  PumpProgram([] { return workerAnswered.load(); }, 5000);
   Result("worker answered with OK",
          workerAnswered && CancelFlag == 0 && !boxes.empty() && boxes[0] == "worker question");
   // A lone "%" typed into the name box switches to the environment-name box
@@ -142,14 +127,14 @@ void Script() {
   WinSetWindowText(nameBox, "%");
   WinSendMsg(WinWindowFromID(nameBox, CBID_EDIT), WM_CHAR, MPFROMSH2CH(KC_CHAR | KC_KEYUP, 1, 0),
              MPFROM2SHORT('%', 0));
-  Pump([&] { return WinIsWindowVisible(envBox) != 0; }, 2000);
-  Pump([] { return false; }, 50);  // the cursor placement follows
+  PumpProgram([&] { return WinIsWindowVisible(envBox) != 0; }, 2000);
+  PumpProgram([] { return false; }, 50);  // the cursor placement follows
   Result("% switches to box 529", WinIsWindowVisible(envBox) && !WinIsWindowVisible(nameBox) &&
                                       ItemText(hwndDlg, IDC_ENVNAME) == "%");
   WinSetWindowText(envBox, "PATH");
   WinSendMsg(WinWindowFromID(envBox, CBID_EDIT), WM_CHAR, MPFROMSH2CH(KC_CHAR | KC_KEYUP, 1, 0),
              MPFROM2SHORT('H', 0));
-  Pump([&] { return !WinIsWindowVisible(envBox); }, 2000);
+  PumpProgram([&] { return !WinIsWindowVisible(envBox); }, 2000);
   Result("and back to box 500", WinIsWindowVisible(nameBox) && !WinIsWindowVisible(envBox) &&
                                     ItemText(hwndDlg, IDC_ENVNAME).empty());
 
@@ -185,7 +170,7 @@ void Script() {
   DriveMap[kDriveMapRebuild] = 0;
   DriveMap[2] = 1;
   DriveMap[3] = 2;
-  Pump([] { return WinIsWindowEnabled(WinWindowFromID(hwndDlg, IDB_DRIVE_A + 3)); }, 3000);
+  PumpProgram([] { return WinIsWindowEnabled(WinWindowFromID(hwndDlg, IDB_DRIVE_A + 3)); }, 3000);
   (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 2, 1);
   (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 3, 1);
 
@@ -206,11 +191,11 @@ void Script() {
   Result("second search after the clearing wait", done && waited);
   Result("*.* finds names without a dot", RowsWith("\\NOEXT") == 1, std::to_string(Rows().size()));
   WinInvalidateRect(hwndFrame, nullptr, TRUE);
-  Pump([] { return false; }, 300);  // let the list paint its rows
+  PumpProgram([] { return false; }, 300);  // let the list paint its rows
   os2layer::SaveWindowPng(hwndFrame, screenshot);
 
   // An empty name field starts nothing.
-  Pump([] { return ClearDone == 1; });
+  PumpProgram([] { return ClearDone == 1; });
   int before = static_cast<int>(Rows().size());
   WinSetDlgItemText(hwndDlg, IDC_FILENAME, "");
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_SEARCH), 0);
@@ -225,7 +210,7 @@ void Script() {
 
   // An environment path list: the first directory with all four slots, the
   // other two with slot 0 alone, one completion; "." entries are skipped.
-  Pump([] { return ClearDone == 1; });
+  PumpProgram([] { return ClearDone == 1; });
   done = Search("%DVXPATHS%\\*.exe");
   Result("path list",
          done && Rows().size() == 3 && RowsWith("C:\\P1\\a.exe") == 1 &&
@@ -235,19 +220,19 @@ void Script() {
   // Stop at once: the threads wait in the handshake for the first hits.
   (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 2, 1);
   (void)WinCheckButton(hwndDlg, IDB_DRIVE_A + 3, 1);
-  Pump([] { return ClearDone == 1; });
+  PumpProgram([] { return ClearDone == 1; });
   WinSetDlgItemText(hwndDlg, IDC_FILENAME, "*");
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_SEARCH), 0);
   bool running = SearchIsRunning(hwndDlg);
   WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(IDB_SEARCH), 0);
-  done = Pump(Idle, 3000);  // a safety net: the forced end comes 500 ms after Stop
+  done = PumpProgram(Idle, 3000);  // a safety net: the forced end comes 500 ms after Stop
   Result("stop completes", running && done && CancelFlag == 1);
   Result("stopped early", Rows().size() < 200, std::to_string(Rows().size()));
 
   // Hits that come while other messages wait are stored later, oldest
   // first; any other message to the dialog finds them stored, and without
   // one the dialog comes back to them by itself.
-  Pump([] { return ClearDone == 1; });
+  PumpProgram([] { return ClearDone == 1; });
   SearchCompleted = false;  // as while a search runs
   CancelFlag = 0;
   HitRecord hits[3] = {};
@@ -276,19 +261,19 @@ void Script() {
   if (WinPeekMsg(hab, &q, hwndDlg, UM_RESULTLINE, UM_RESULTLINE, PM_REMOVE))
     WinDispatchMsg(hab, &q);
   bool waiting = HitsPending();
-  Pump([] { return !HitsPending(); }, 2000);
+  PumpProgram([] { return !HitsPending(); }, 2000);
   Result("the dialog comes back to a waiting hit", waiting && Rows().size() == already + 4);
   ULONG posts = 0;
   DosResetEventSem(TrigG, &posts);  // the senders released were this script
   SearchCompleted = true;
 
   // A full list stops the search with text 1003; later hits are dropped.
-  Pump([] { return ClearDone == 1; });
+  PumpProgram([] { return ClearDone == 1; });
   USHORT saved = usMaxRecs;
   usMaxRecs = 4;
   boxes.clear();
   done = Search("*");
-  Pump([] { return boxes.size() > 0; }, 3000);
+  PumpProgram([] { return boxes.size() > 0; }, 3000);
   usMaxRecs = saved;
   Result("full list stops", done && Rows().size() == 3, std::to_string(Rows().size()));
   Result("full list text", boxes.size() == 1 && boxes[0] == GetMsgString(1003),
