@@ -7,7 +7,8 @@
 // (one statx and one xattr read) are gathered ahead of the caller by a few
 // helper threads, in listing order; a record is handed out once its entry's
 // facts are there, so that records are the same as if the caller had read
-// them itself. Names the mask excludes cost no call at all. The walker lists
+// them itself. Names the mask excludes cost no call at all, and with
+// FIND_NAMES_ONLY neither do the regular files it admits. The walker lists
 // each directory once, with FIND_EVERY_DIRECTORY: its files through the mask,
 // every subdirectory whatever its name. Callers that list a directory twice,
 // first everything, then its subdirectories, are served the second time from
@@ -62,6 +63,7 @@ struct Entry {
   struct statx sx;
   ULONG stored = 0;                 // bits of user.DOSATTRIB
   bool dotEntry = false;            // "." or ".."
+  bool bare = false;                // a file listed by name alone (FIND_NAMES_ONLY)
   unsigned char type = DT_UNKNOWN;  // what the directory says the entry is
 };
 
@@ -290,6 +292,7 @@ struct StatJob {
   std::atomic<size_t> nextClaim{0};
   std::atomic<size_t> done{0};
   size_t first = 0, total = 0;  // the entries [first, total) need facts
+  size_t needFacts = 0;         // of those, the ones not listed by name alone
   std::atomic<bool> xattrs{true};
 
   ~StatJob() {
@@ -306,10 +309,11 @@ struct StatJob {
       Entry& e = held->entries[i];
       struct statx sx;
       ULONG stored = 0;
-      bool kept = StatEntry(dirFd.load(std::memory_order_relaxed), e.name.c_str(), dirSx,
-                            held->hostDir, e, sx, stored, xattrs);
+      bool kept = e.bare || StatEntry(dirFd.load(std::memory_order_relaxed), e.name.c_str(), dirSx,
+                                      held->hostDir, e, sx, stored, xattrs);
       uint8_t expected = kPending;
-      if (held->states[i].compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) {
+      if (!e.bare &&
+          held->states[i].compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) {
         e.sx = sx;
         e.stored = stored;
         held->states[i].store(kept ? kReady : kLeftOut, std::memory_order_release);
@@ -326,6 +330,7 @@ struct StatJob {
 struct ListingScope {
   bool onlyDirs = false;  // directories only (the attribute mask must have the bit)
   bool everyDir = false;  // directories whatever their names (FIND_EVERY_DIRECTORY)
+  bool bare = false;      // regular files by name alone (FIND_NAMES_ONLY)
   bool operator==(const ListingScope&) const = default;
 };
 
@@ -417,7 +422,7 @@ class StatHelpers {
     // One helper for every kHelpedListing entries: each woken helper costs
     // a wake-up, which a helper with only a few entries to gather does not
     // earn back.
-    size_t helpers = (job->total - job->first) / kHelpedListing;
+    size_t helpers = job->needFacts / kHelpedListing;
     if (!os2layer::SeveralProcessors()) return false;
     {
       std::lock_guard lock(mutex_);
@@ -716,7 +721,8 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
   out.hostDir = hostDir;
   const bool everyName = MatchesEverything(mask);
   const bool onlyDirs = scope.onlyDirs;
-  out.complete = everyName && !onlyDirs;
+  // A listing without the facts of its files serves no other caller.
+  out.complete = everyName && !onlyDirs && !scope.bare;
   if (withDots) {
     // Both carry the directory's own times, as the entries of a FAT
     // subdirectory do.
@@ -741,6 +747,7 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
   }
   const size_t first = out.entries.size();
   std::vector<std::string> subdirs;
+  size_t bare = 0;  // entries that need no facts
   std::string prefix = hostDir == "/" ? std::string() : hostDir;
   prefix += '/';
   for (NameEntry& n : names) {
@@ -754,6 +761,14 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
     Entry e;
     e.name = std::move(n.name);
     e.type = n.type;
+    if (scope.bare && n.type == DT_REG) {
+      // What the record shows of a file listed by name: nothing but a
+      // writable regular file.
+      e.bare = true;
+      e.sx = {};
+      e.sx.stx_mode = S_IFREG | S_IWUSR;
+      ++bare;
+    }
     out.entries.push_back(std::move(e));
   }
 
@@ -766,9 +781,11 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
   job->total = out.entries.size();
   out.states = std::make_unique<std::atomic<uint8_t>[]>(out.entries.size());
   for (size_t i = 0; i < out.entries.size(); ++i)
-    out.states[i].store(i < first ? kReady : kPending, std::memory_order_relaxed);
+    out.states[i].store(i < first || out.entries[i].bare ? kReady : kPending,
+                        std::memory_order_relaxed);
   out.job = job;
-  if (!mayHelp || job->total - first < kHelpedListing || !StatHelpers::Get().Submit(job)) {
+  job->needFacts = job->total - first - bare;
+  if (!mayHelp || job->needFacts < kHelpedListing || !StatHelpers::Get().Submit(job)) {
     while (job->RunOne()) {
     }
     if (int fd = job->dirFd.exchange(-1); fd >= 0) close(fd);  // every fact is in
@@ -844,7 +861,8 @@ size_t HeaderSize(ULONG level) {
 template <class Record>
 void PutRecord(BYTE* at, const Entry& e, const std::string& hostDir, bool large) {
   Record rec;
-  EntryFacts facts = FactsOf(e.sx, e.name, e.stored);
+  // A file listed by name alone has no times or sizes to convert.
+  EntryFacts facts = e.bare ? EntryFacts{} : FactsOf(e.sx, e.name, e.stored);
   facts.attributes = EntryAttributes(e);
   FillStatus(rec, facts, large);
   rec.oNextEntryOffset = 0;
@@ -1097,7 +1115,8 @@ APIRET DosFindFirst(PCSZ pszSearchPath, PHDIR phdir, ULONG flAttribute, PVOID pf
     search->everything = MatchesEverything(mask);
     search->everyDir = (flAttribute & FIND_EVERY_DIRECTORY) != 0;
     if (HasWildcards(mask)) {
-      ListingScope scope{(mustHave & FILE_DIRECTORY) != 0, search->everyDir};
+      ListingScope scope{(mustHave & FILE_DIRECTORY) != 0, search->everyDir,
+                         (flAttribute & FIND_NAMES_ONLY) != 0};
       if (APIRET rc = DirectoryListing(dir, mask, scope, search->listing)) return rc;
     } else {
       auto exact = std::make_shared<Listing>();

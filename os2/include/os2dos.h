@@ -31,6 +31,13 @@ extern "C" {
 // listed whatever its name. A walk then learns a directory's matching files
 // and its subdirectories from one listing.
 #define FIND_EVERY_DIRECTORY 0x00010000
+// This layer's own find flag too: regular files are listed by name alone,
+// without reading their status or stored attributes, for a caller that uses
+// nothing but their names (no attribute, size or date test, no row that
+// shows them). Their sizes and times are 0 and their attributes are what
+// the name shows (a leading full stop hides). Directories, links and
+// entries of unknown type keep every fact: what they are must be sure.
+#define FIND_NAMES_ONLY 0x00020000
 
 #define FIL_STANDARD 1
 #define FIL_QUERYEASIZE 2
@@ -281,8 +288,8 @@ APIRET DosEnumAttribute(ULONG ulRefType, PVOID pvFile, ULONG ulEntry, PVOID pvBu
 // ---------------------------------------------------------------------------
 // Directories and names
 
-APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf,
-                    ULONG cbBuf, PULONG pcFileNames, ULONG ulInfoLevel);
+APIRET DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
+                    PULONG pcFileNames, ULONG ulInfoLevel);
 APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames);
 APIRET DosFindClose(HDIR hDir);
 APIRET DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG ulOption);
@@ -373,9 +380,8 @@ APIRET DosQueryFSInfo(ULONG disknum, ULONG infolevel, PVOID pBuf, ULONG cbBuf);
 #define CDSTATUS_DOOR_OPEN 0x0001
 #define CDSTATUS_NO_DISC 0x0800
 
-APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
-                   ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
-                   PULONG pcbDataLen);
+APIRET DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
+                   PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen);
 
 #define DEVINFO_PRINTER 0
 #define DEVINFO_RS232 1
@@ -631,7 +637,7 @@ typedef struct _STARTDATA {
   USHORT FgBg;
   USHORT TraceOpt;
   PSZ PgmTitle;
-  PSZ PgmName;  // null: the command processor
+  PSZ PgmName;      // null: the command processor
   PBYTE PgmInputs;  // the command tail
   PBYTE TermQ;
   PBYTE Environment;  // "NAME=value" NUL ... NUL, added to the program's own

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -527,6 +528,51 @@ TEST_F(Find, LongListingsGiveEachFilesOwnFacts) {
   for (int i = 0; i < kFiles; ++i) expected.insert("f" + std::to_string(i) + ".dat");
   EXPECT_EQ(Names(oneByOne.begin(), oneByOne.end()), expected) << "links left out";
   EXPECT_EQ(oneByOne.size(), expected.size());
+}
+
+// Records of a listing by name alone: files carry their names (hidden only
+// by a leading full stop) and nothing else; directories and links keep their
+// facts; and a listing with facts read after one without, or read ahead for
+// it, gets the facts again.
+TEST_F(Find, NamesOnlyListsFilesWithoutTheirFacts) {
+  MakeFile("c/N/plain.txt", "12345");
+  MakeFile("c/N/.dot.txt", "12");
+  MakeFile("c/N/marked.txt", "123");
+  SetXattr("c/N/marked.txt", "DOSATTRIB", std::string("0x2") + '\0');
+  MakeFile("c/N/sysdir/inner.txt", "1234567");
+  SetXattr("c/N/sysdir", "DOSATTRIB", std::string("0x4") + '\0');
+  ASSERT_EQ(symlink("plain.txt", Host("c/N/link.txt").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", Host("c/N/dangling.txt").c_str()), 0);
+  DosSleep(60);  // settled: sysdir may be read ahead
+
+  // name -> (size, attributes) of every record of one listing
+  using Facts = std::map<std::string, std::pair<ULONG, ULONG>>;
+  auto list = [](const char* path, ULONG mask) {
+    Facts facts;
+    HDIR h = HDIR_CREATE;
+    FILEFINDBUF3 buf;
+    ULONG count = 1;
+    APIRET rc = DosFindFirst(path, &h, mask, &buf, sizeof buf, &count, FIL_STANDARD);
+    for (; rc == NO_ERROR; count = 1, rc = DosFindNext(h, &buf, sizeof buf, &count))
+      facts[buf.achName] = {buf.cbFile, buf.attrFile};
+    EXPECT_EQ(rc, ERROR_NO_MORE_FILES) << path;
+    DosFindClose(h);
+    return facts;
+  };
+  const ULONG walk = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FIND_EVERY_DIRECTORY;
+  Facts bare = list("C:\\N\\*.txt", walk | FIND_NAMES_ONLY);
+  bare.erase(".");
+  bare.erase("..");
+  EXPECT_EQ(bare, (Facts{{"plain.txt", {0, 0}},
+                         {".dot.txt", {0, FILE_HIDDEN}},
+                         {"marked.txt", {0, 0}},  // its stored attribute is not read
+                         {"sysdir", {0, FILE_DIRECTORY | FILE_SYSTEM}},
+                         {"link.txt", {5, 0}}}));
+  DosSleep(20);  // time for sysdir's read ahead, by name alone
+  EXPECT_EQ(list("C:\\N\\sysdir\\*.txt", walk).at("inner.txt"), (std::pair<ULONG, ULONG>{7, 0}));
+  Facts full = list("C:\\N\\*.*", FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY);
+  EXPECT_EQ(full.at("plain.txt"), (std::pair<ULONG, ULONG>{5, 0}));
+  EXPECT_EQ(full.at("marked.txt"), (std::pair<ULONG, ULONG>{3, FILE_HIDDEN}));
 }
 
 // The names of subdirectories (for a walk's listings of every directory,
