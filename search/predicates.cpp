@@ -23,6 +23,11 @@ LONG AttributesPass(ULONG attributes) {
   return ((must ^ attributes) & care) == 0 ? 1 : 0;
 }
 
+bool AttributesTested() {
+  return TriReadOnly != TRI_ANY || TriHidden != TRI_ANY || TriSystem != TRI_ANY ||
+         TriArchive != TRI_ANY;
+}
+
 LONG withindate(const HitRecord* rec, HWND, LONG bday, LONG bmonth, LONG byear, LONG eday,
                 LONG emonth, LONG eyear, LONG bhour, LONG bmin, LONG ehour, LONG emin) {
   // (year, month, day, hour, minute) compared lexicographically; seconds never count.

@@ -8,6 +8,8 @@
 // 1 when every attribute with tri-state 1 is set and every one with tri-state
 // 2 is clear (TriReadOnly, TriHidden, TriSystem, TriArchive).
 LONG AttributesPass(ULONG attributes);
+// True when AttributesPass can refuse anything: some tri-state is not "any".
+bool AttributesTested();
 // Last write inside the range, both ends inclusive to the minute; the begin
 // time applies only on the begin date, the end time only on the end date.
 // Years count from 1980. The window is not used.

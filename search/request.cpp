@@ -29,6 +29,7 @@ bool ApplySearchRequest(const SearchRequest& req) {
   std::memcpy(SearchText, req.text.c_str(), req.text.size() + 1);  // length checked
   std::memcpy(EAName, req.eaName.c_str(), req.eaName.size() + 1);  // length checked
   EnterHiddenDirs = req.enterHiddenDirs;
+  HitFactsWanted = req.hitFacts ? 1 : 0;
   return true;
 }
 

@@ -27,6 +27,9 @@ struct SearchRequest {
   std::string text;    // the text a file must contain; empty: none
   std::string eaName;  // the extended attribute of the EA test
   ULONG enterHiddenDirs = 0;
+  // The receiver shows each hit's size, times and attributes (the search
+  // dialog's rows); false when it uses the path alone.
+  bool hitFacts = true;
 };
 
 // The criteria record: the flags as given, the date bounds, the sizes. A

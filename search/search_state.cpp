@@ -8,6 +8,7 @@ BYTE TriSystem = TRI_ANY;
 BYTE TriArchive = TRI_ANY;
 BYTE TriEA = TRI_ANY;
 ULONG EnterHiddenDirs = 0;
+ULONG HitFactsWanted = 1;
 CHAR SearchText[SEARCHTEXT_SIZE] = "";
 CHAR EAName[EANAME_SIZE] = "";
 LONGLONG MinSize = SIZE_NO_BOUND;

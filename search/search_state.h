@@ -22,6 +22,9 @@ extern ULONG lfsupport;  // the large-file library is bound
 // 1: the walker also enters hidden and dot directories (dvxfind -H); the
 // search dialog leaves it 0.
 extern ULONG EnterHiddenDirs;
+// 1: the receiver shows the size, times and attributes of each hit; with 0
+// a walk that tests none of them lists files by name alone.
+extern ULONG HitFactsWanted;
 
 extern HMTX hmtx;    // one slot's batch of hits in flight
 extern HEV TrigG;    // the receiver has stored the hit

@@ -41,6 +41,16 @@ bool FormatPath(PSZ out, const char* format, Args... args) {
   return n >= 0 && n < CCHMAXPATH;
 }
 
+// dir followed by name into a CCHMAXPATH buffer; false when it would not
+// fit. A walk joins one path per listed file: no format string for that.
+bool JoinPath(PSZ out, PCSZ dir, size_t dirLen, PCSZ name, size_t nameLen) {
+  if (dirLen + nameLen >= CCHMAXPATH) return false;
+  std::memcpy(out, dir, dirLen);
+  std::memcpy(out + dirLen, name, nameLen);
+  out[dirLen + nameLen] = '\0';
+  return true;
+}
+
 void FillRecord(HitRecord& rec, const FILEFINDBUF3& fb) {
   rec.oNextEntryOffset = fb.oNextEntryOffset;
   rec.fdateCreation = fb.fdateCreation;
@@ -70,6 +80,13 @@ bool PassesCheapTests(const HitRecord& rec, HWND hwnd, const SearchCriteria* cri
                   crit->EndMinute))
     return false;
   return true;
+}
+
+// True when the walk uses nothing of a file but its name: the listing then
+// reads no status and no stored attributes for its files (most of a name
+// search's system calls go to the hits' facts otherwise).
+bool NamesSuffice(const SearchCriteria* crit) {
+  return !HitFactsWanted && !(crit->flags & (SCF_SIZE | SCF_DATE)) && !AttributesTested();
 }
 
 // Records taken per listing call: the layer's per-call work is paid once
@@ -104,12 +121,13 @@ void NoteSubdirectory(const FILEFINDBUF3& fb, size_t dirLen, std::vector<std::st
 // One listed file through the tests of the walk, in the order above; an
 // archive is searched where it is listed. findPath is the directory's
 // listing path for the access information. Returns 1 on a cancel.
-LONG WalkFile(const FILEFINDBUF3& fb, PCSZ pattern, PCSZ dirPath, PCSZ findPath, HWND hwnd,
-              const SearchCriteria* crit, ULONG slot) {
+LONG WalkFile(const FILEFINDBUF3& fb, PCSZ pattern, PCSZ dirPath, size_t dirPathLen, PCSZ findPath,
+              HWND hwnd, const SearchCriteria* crit, ULONG slot) {
   HitRecord rec;
   FillRecord(rec, fb);
   CHAR line[RESULTLINE_SIZE];
-  if (!FormatPath(line, "%s%s", dirPath, rec.achName)) return 0;  // beyond the limit
+  static_assert(RESULTLINE_SIZE >= CCHMAXPATH);
+  if (!JoinPath(line, dirPath, dirPathLen, rec.achName, rec.cchName)) return 0;  // beyond the limit
   if (lfsupport && rec.cbFile == 1) {
     LONGLONG size = GetFileSizeL(line);
     if (size != FILESIZE_FAILED) rec.cbFile = size;  // else the listing's size stands
@@ -165,6 +183,7 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
   // those below it.
   std::vector<std::string> subdirs;
   const size_t dirLen = std::strlen(dir);
+  const size_t dirPathLen = std::strlen(dirPath);
   {
     FindHandle find;
     // The records are read in place: nothing that handles a file lists
@@ -174,7 +193,8 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
     // Every directory is listed (and read ahead) only for a walk that
     // enters them.
     const ULONG attributes = FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY |
-                             ((Enables & SCF_SUBDIRS) ? FIND_EVERY_DIRECTORY : 0);
+                             ((Enables & SCF_SUBDIRS) ? FIND_EVERY_DIRECTORY : 0) |
+                             (NamesSuffice(crit) ? FIND_NAMES_ONLY : 0);
     APIRET rc = DosFindFirst(listPath, &find.hdir, attributes, records.data, sizeof records.data,
                              &count, FIL_STANDARD);
     find.open = rc == NO_ERROR;
@@ -187,7 +207,7 @@ LONG getrecursive(CHAR drive, PCSZ pattern, PSZ dir, HWND hwnd, const SearchCrit
         const auto* fb = reinterpret_cast<const FILEFINDBUF3*>(at);
         if (fb->attrFile & FILE_DIRECTORY) {
           if (attributes & FIND_EVERY_DIRECTORY) NoteSubdirectory(*fb, dirLen, subdirs);
-        } else if (WalkFile(*fb, pattern, dirPath, findPath, hwnd, crit, slot)) {
+        } else if (WalkFile(*fb, pattern, dirPath, dirPathLen, findPath, hwnd, crit, slot)) {
           return 1;
         }
         at += fb->oNextEntryOffset;

@@ -288,6 +288,8 @@ TEST_F(Dvxfind, StartsAndOutputForms) {
   MakeTree();
   MakeFile("c/DATA/.dot/in.txt", "d");
   MakeFile("c/DATA/sub/deeper/d.txt", "d");
+  MakeFile("c/DATA/marked/in.txt", "m");
+  SetXattr("c/DATA/marked", "DOSATTRIB", std::string("0x2") + '\0');  // hidden by attribute
   cwd = Host("c/DATA");
   const std::string data = Host("c/DATA");
   struct {
@@ -305,8 +307,8 @@ TEST_F(Dvxfind, StartsAndOutputForms) {
       {{"C:/DATA/sub/deeper/*.txt"}, {"C:\\DATA\\sub\\deeper\\d.txt"}},
       {{"--host", "C:\\DATA\\sub\\deeper\\*"}, {data + "/sub/deeper/d.txt"}},
       {{"*.txt", "C:\\DATA\\sub\\deeper"}, {"C:\\DATA\\sub\\deeper\\d.txt"}},
-      {{"in.txt"}, {}},                     // dot directories are not entered ...
-      {{"-H", "in.txt"}, {".dot/in.txt"}},  // ... unless asked for
+      {{"in.txt"}, {}},  // dot and hidden directories are not entered ...
+      {{"-H", "in.txt"}, {".dot/in.txt", "marked/in.txt"}},  // ... unless asked for
       {{"--only-zip", "*.dat"}, {"pack.zip//inner.dat"}},
       {{"--host", "--only-zip", "C:\\*.dat"}, {data + "/pack.zip//inner.dat"}},
   };

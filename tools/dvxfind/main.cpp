@@ -78,6 +78,7 @@ void FillSearchValues(const DvxOptions& opt, SearchRequest& req) {
   req.text = opt.text;      // length checked by the options
   req.eaName = opt.eaName;  // length checked by the options
   req.enterHiddenDirs = opt.hidden ? 1 : 0;
+  req.hitFacts = opt.longFormat;  // a path line shows no fact of its file
   ApplySearchRequest(req);
 }
 
