@@ -979,20 +979,28 @@ APIRET ExactListing(const std::string& os2Dir, const std::string& mask, Listing&
 APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, ListingScope scope,
                         std::shared_ptr<const Listing>& listing) {
   const bool onlyDirs = scope.onlyDirs;
-  std::string hostDir;
-  APIRET rc = os2layer::HostPathFromOs2(os2Dir, os2layer::Lookup::Existing, hostDir);
-  if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_PATH_NOT_FOUND;
-  if (rc != NO_ERROR) return rc;
   uint64_t generation = namespaceGeneration.load();
   auto now = std::chrono::steady_clock::now();
   ListingCache& cache = lastListing;
   struct statx dirSx;
   bool root = os2Dir.size() <= 3;
+  // A walk's listings are nearly all of directories whose names are spelt
+  // as they are: one status call finds the directory and checks a listing
+  // read ahead. Other spellings are looked up name by name.
+  std::string hostDir;
+  APIRET rc = os2layer::ExactHostPathFromOs2(os2Dir, hostDir);
+  if (rc != NO_ERROR) return rc;
+  const bool exactFound = scope.everyDir && !root && os2layer::SeveralProcessors() &&
+                          statx(AT_FDCWD, hostDir.c_str(), kStatxFlags, kDirMask, &dirSx) == 0;
+  if (!exactFound) {
+    rc = os2layer::HostPathFromOs2(os2Dir, os2layer::Lookup::Existing, hostDir);
+    if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_PATH_NOT_FOUND;
+    if (rc != NO_ERROR) return rc;
+  }
   // A walk's listing read ahead whole serves as it is: no open, no read.
   // With one processor nothing is read ahead, and the status call that
   // would check a read-ahead listing is saved.
-  if (scope.everyDir && !root && os2layer::SeveralProcessors() &&
-      statx(AT_FDCWD, hostDir.c_str(), kStatxFlags, kDirMask, &dirSx) == 0) {
+  if (exactFound) {
     std::shared_ptr<DirNames> ahead =
         StatHelpers::Get().TakeNames(hostDir, IdentityOf(dirSx), generation, now);
     if (ahead && ahead->listing && ahead->mask == mask && ahead->scope == scope) {
