@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 std::string WithThousands(LONGLONG value) {
   bool negative = value < 0;
@@ -20,9 +21,28 @@ std::string WithThousands(LONGLONG value) {
 namespace {
 
 // The host path of an OS/2 path; the OS/2 path itself when it has none.
+// Hits come directory by directory, and a listing hands out names as the
+// host spells them: the host directory of the last path serves every
+// following path in the same directory, without a lookup of its own.
 std::string HostPath(const std::string& os2) {
+  static std::string lastDir, lastHostDir;  // only the receiver's thread formats
+  static bool known = false;
+  const size_t sep = os2.rfind('\\');
+  if (sep == std::string::npos) known = false;
+  std::string_view dir(os2.data(), sep == std::string::npos ? 0 : sep);
+  std::string_view name(os2.data() + (sep == std::string::npos ? 0 : sep + 1));
+  if (known && dir == lastDir) return lastHostDir + '/' + std::string(name);
   CHAR host[4096];
-  return DosQueryHostPath(os2.c_str(), host, sizeof host) == NO_ERROR ? host : os2;
+  if (DosQueryHostPath(os2.c_str(), host, sizeof host) != NO_ERROR) return os2;
+  std::string_view found(host);
+  known = sep != std::string::npos && found.size() > name.size() &&
+          found.substr(found.size() - name.size()) == name &&
+          found[found.size() - name.size() - 1] == '/';
+  if (known) {
+    lastDir.assign(dir);
+    lastHostDir.assign(found.substr(0, found.size() - name.size() - 1));
+  }
+  return host;
 }
 
 std::string HostForm(std::string path, bool member, PathForm form, const std::string& base) {
