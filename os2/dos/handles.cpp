@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include "adaptive_mutex.h"
+
 namespace os2dos {
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 constexpr size_t kMaxHandles = 4096;
 
 struct Table {
-  std::mutex lock;
+  AdaptiveMutex lock;
   std::vector<std::shared_ptr<OpenFile>> slots;
 
   Table() {
