@@ -48,6 +48,7 @@
 #include <thread>
 #include <vector>
 
+#include "adaptive_mutex.h"
 #include "attrtime.h"
 #include "eas.h"
 #include "guarded.h"
@@ -647,9 +648,10 @@ class StatHelpers {
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable readDone_;  // a directory in reading_ is done
+  // Held for a few map operations at a time by the lister and the helpers.
+  AdaptiveMutex mutex_;
+  std::condition_variable_any wake_;
+  std::condition_variable_any readDone_;  // a directory in reading_ is done
   std::deque<std::shared_ptr<StatJob>> jobs_;
   std::vector<Wish> wanted_;  // a stack: the last wish is read first
   std::set<std::string> reading_;
