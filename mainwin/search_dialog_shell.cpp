@@ -224,7 +224,8 @@ void SelectDrives(HWND hwnd, bool all, USHORT state) {
 MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   try {
     // Whatever the dialog does next finds every hit taken so far stored.
-    if (msg != UM_RESULTLINE && msg != WM_NULL && HitsPending()) StoreAllHits(hwnd);
+    if (msg != UM_RESULTLINE && msg != UM_RESULTBATCH && msg != WM_NULL && HitsPending())
+      StoreAllHits(hwnd);
     switch (msg) {
       case WM_NULL:
         OnStoreHitsCall(hwnd);
@@ -259,6 +260,9 @@ MRESULT DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       case UM_RESULTLINE:
         OnResultLine(hwnd, static_cast<PHitRecord>(PVOIDFROMMP(mp1)),
                      static_cast<PCSZ>(PVOIDFROMMP(mp2)));
+        return 0;
+      case UM_RESULTBATCH:
+        OnResultBatch(hwnd, static_cast<const ResultBatch*>(PVOIDFROMMP(mp1)));
         return 0;
       case UM_SEARCHDONE:
         OnSearchDone(hwnd, LONGFROMMP(mp2));

@@ -128,11 +128,22 @@ void OnResultLine(HWND hwnd, PHitRecord record, PCSZ line) {
   // to its next hit while this one goes into the backlog and is stored. A
   // hit that finds the list full has released its sender too; what the
   // sender brings next is dropped, as after Stop.
-  HitRecord hit = *record;
-  CHAR copy[RESULTLINE_SIZE];
-  CopyResultLine(copy, line);
+  CopyHit(*record, line);
   DosPostEventSem(TrigG);
-  TakeHit(hwnd, hit, copy);
+  TakeHitsSetAside(hwnd);
+  StoreHitsWhileIdle(hwnd);
+}
+
+void OnResultBatch(HWND hwnd, const ResultBatch* batch) {
+  // After a stop the batch is not read: its sender may have left it.
+  if (CancelFlag || SearchCompleted) {
+    DosPostEventSem(TrigG);
+    return;
+  }
+  // All its hits copied, the sender is released once for the batch.
+  CopyHits(*batch);
+  DosPostEventSem(TrigG);
+  TakeHitsSetAside(hwnd);
   StoreHitsWhileIdle(hwnd);
 }
 

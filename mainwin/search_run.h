@@ -33,6 +33,9 @@ void SearchButton(HWND hwnd);
 void StartSearch(HWND hwnd);
 void StopSearch(HWND hwnd);
 void OnResultLine(HWND hwnd, PHitRecord record, PCSZ line);
+// UM_RESULTBATCH: every hit of the batch copied in order, then its sender
+// released once.
+void OnResultBatch(HWND hwnd, const ResultBatch* batch);
 // A hit found the list full: the search ends as by Stop, text 1003 says why.
 void OnListFull(HWND hwnd);
 void OnSearchDone(HWND hwnd, ULONG slot);

@@ -112,7 +112,8 @@ BOOL FillListBoxesStep(RowInProgress& row, const HitRecord& record, PCSZ line, H
   const int step = row.stepsDone++;
   if (step == 0) {
     // The row text into the row store.
-    LONG n = ItemCount(BankList(hwndDialog, Bank, kBankVisible));
+    LONG n =
+        row.rowsKnown >= 0 ? row.rowsKnown : ItemCount(BankList(hwndDialog, Bank, kBankVisible));
     if (n == 0) {
       nextRowNumber = 1;
       previousPosition = 0;

@@ -80,6 +80,9 @@ SHORT FillListBoxes(PHitRecord record, PCSZ line, HWND hwndDialog, SHORT topInde
 // only once all its keys are in.
 struct RowInProgress {
   int stepsDone = 0;
+  // The visible list's rows before this one, when the caller knows them
+  // (it stores one row after the other): -1 lets the first step ask.
+  LONG rowsKnown = -1;
   LONG rowsBefore = 0;  // rows of the visible list before this one
   LONG positions[4] = {};
   RowFields fields{};

@@ -1,12 +1,12 @@
 // Bounded batches of hits: the slot thread gathers up to HIT_BATCH_SIZE hits
-// or HIT_BATCH_MS of them, posts one UM_RESULTLINE per hit and walks on,
-// filling a second buffer, while the receiver copies the first. The
-// receiver's rule stays as it was: it copies a hit and posts TrigG once for
-// it. The sender counts those posts; it waits only when the next buffer is
-// full before the last one is released, so that most posts find nobody
-// waiting and cost the receiver no wake-up. hmtx is held from a buffer's
-// first post to its last release: the slots' batches never mix, each slot's
-// hits arrive in its walk order, and the posts counted are this slot's.
+// or HIT_BATCH_MS of them, posts the batch as one UM_RESULTBATCH and walks
+// on, filling a second buffer, while the receiver copies the first. The
+// receiver copies every hit of the batch and posts TrigG once for it; the
+// sender waits for that post only when its next buffer is due before it
+// came, so most releases find nobody waiting and cost the receiver no
+// wake-up. hmtx is held from a batch's post to its release: the slots'
+// batches never mix, each slot's hits arrive in its walk order, and the
+// release the sender sees is that of its own batch.
 #include "search/hit_batch.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "search/handshake.h"
 #include "search/messages.h"
 #include "search/search_state.h"
 #include "search/search_threads.h"
@@ -23,22 +24,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct HitBuffer {
-  HitRecord records[HIT_BATCH_SIZE];
-  CHAR lines[HIT_BATCH_SIZE][RESULTLINE_SIZE];
-};
-
-// The hits of the buffer that is out with the receiver.
+// The batch that is out with the receiver.
 struct InFlight {
   HWND hwnd = 0;
-  HitBuffer* buffer = nullptr;  // nullptr: none out, hmtx not held
-  ULONG total = 0, posted = 0, released = 0;
+  ResultBatch* batch = nullptr;  // nullptr: none out, hmtx not held
+  bool posted = false;
 };
 
 struct HitBatch {
   ULONG slot = 0;
   HWND hwnd = 0;
-  HitBuffer buffers[2];
+  ResultBatch buffers[2];
   int filling = 0;  // the buffer that gathers
   ULONG count = 0;
   Clock::time_point oldest;
@@ -63,51 +59,44 @@ void CopyLine(PSZ out, PCSZ line, PCSZ marker) {
   out[n] = '\0';
 }
 
-// Posts what fits of the buffer out and counts its releases; with block set,
-// until every hit is released. A queue full of other messages takes what
-// fits; the rest follows as released hits make room. Returns 1 when the
-// receiver is gone (nobody would ever release the hits).
+void Release(InFlight& f) {
+  f.batch = nullptr;
+  f.posted = false;
+  DosReleaseMutexSem(hmtx);
+}
+
+// Posts the batch out unless it is out already and takes its release; with
+// block set, waits for it. A queue full of other messages leaves the batch
+// here until the next look (or, with block, until there is room). After a
+// stop a batch not yet posted stays here, and one posted is still released
+// (the receiver drops it). Returns 1 when the receiver is gone: nobody
+// would ever release the batch.
 LONG Collect(InFlight& f, ULONG slot, bool block) {
-  if (!f.buffer) return 0;
-  LONG gone = 0;
-  while (f.released < f.total) {
-    // After a stop the receiver drops every hit: the rest stays here.
-    if (CancelFlag) f.total = f.posted;
-    while (f.posted < f.total &&
-           WinPostMsg(f.hwnd, UM_RESULTLINE, MPFROMP(&f.buffer->records[f.posted]),
-                      MPFROMP(f.buffer->lines[f.posted])))
-      ++f.posted;
-    ULONG posts = 0;
-    DosResetEventSem(TrigG, &posts);
-    f.released += posts;
-    if (f.released >= f.total || !block) break;
-    if (CancelFlag) f.total = f.posted;
-    if (posts > 0 && f.posted > f.released) {
-      // The receiver is at it: a turn for it rather than a wake-up for
-      // each hit it releases. Once a look finds no progress this thread
-      // sleeps until the next release.
-      DosSleep(0);
-      continue;
+  if (!f.batch) return 0;
+  for (;;) {
+    if (!f.posted && !CancelFlag)
+      f.posted = WinPostMsg(f.hwnd, UM_RESULTBATCH, MPFROMP(f.batch), 0) != FALSE;
+    if (!f.posted && CancelFlag) break;
+    if (f.posted) {
+      ULONG posts = 0;
+      DosResetEventSem(TrigG, &posts);
+      if (posts > 0) break;
     }
-    if (f.posted == f.released) {
-      // Nothing in flight and no room: the queue is full of other messages.
+    if (!block) return 0;
+    if (!f.posted) {
       if (!WinIsWindow(0, f.hwnd)) {
-        gone = 1;
-        break;
+        Release(f);
+        return 1;
       }
-      PostMsg(f.hwnd, UM_RESULTLINE, MPFROMP(&f.buffer->records[f.posted]),
-              MPFROMP(f.buffer->lines[f.posted]));
-      ++f.posted;
+      PostMsg(f.hwnd, UM_RESULTBATCH, MPFROMP(f.batch), 0);  // waits for room
+      f.posted = true;
     }
     PauseTimeoutTimer(slot);
     DosWaitEventSem(TrigG, SEM_INDEFINITE_WAIT);
     ResumeTimeoutTimer(slot);
   }
-  if (f.released >= f.total || gone) {
-    f.buffer = nullptr;
-    DosReleaseMutexSem(hmtx);
-  }
-  return gone;
+  Release(f);
+  return 0;
 }
 
 // Sends the gathering buffer out, once the one before is released.
@@ -116,9 +105,9 @@ LONG Send(HitBatch& b) {
   if (b.count == 0) return 0;
   DosRequestMutexSem(hmtx, SEM_INDEFINITE_WAIT);  // an owner that died still grants it
   b.out.hwnd = b.hwnd;
-  b.out.buffer = &b.buffers[b.filling];
-  b.out.total = b.count;
-  b.out.posted = b.out.released = 0;
+  b.out.batch = &b.buffers[b.filling];
+  b.out.batch->count = b.count;
+  b.out.posted = false;
   b.filling ^= 1;
   b.count = 0;
   return Collect(b.out, b.slot, false);
@@ -129,6 +118,8 @@ bool Due(const HitBatch& b) {
 }
 
 }  // namespace
+
+void CopyResultLine(PSZ out, PCSZ line) { CopyLine(out, line, nullptr); }
 
 void BeginHitBatch(ULONG slot) {
   try {
@@ -141,10 +132,10 @@ void BeginHitBatch(ULONG slot) {
 
 void EndHitBatch() {
   if (!batch) return;
-  // A receiver reads a hit only while no stop is set: after a stop its
-  // buffer may go at once, else the hits out are released first.
+  // A receiver reads a batch only while no stop is set: after a stop the
+  // buffers may go at once, else the batch out is released first.
   if (!CancelFlag) Collect(batch->out, batch->slot, true);
-  if (batch->out.buffer) DosReleaseMutexSem(hmtx);
+  if (batch->out.batch) Release(batch->out);
   batch.reset();
 }
 
@@ -155,18 +146,19 @@ LONG QueueHit(HWND hwnd, const HitRecord& rec, PCSZ line, PCSZ marker, ULONG slo
   }
   if (!batch) {
     // One hit alone, released before this returns.
-    auto single = std::make_unique<HitBuffer>();
-    single->records[0] = rec;
-    CopyLine(single->lines[0], line, marker);
-    DosRequestMutexSem(hmtx, SEM_INDEFINITE_WAIT);
-    InFlight f{hwnd, single.get(), 1, 0, 0};
-    return Collect(f, slot, true);
+    HitRecord single = rec;
+    CHAR text[RESULTLINE_SIZE];
+    CopyLine(text, line, marker);
+    PauseTimeoutTimer(slot);
+    HandOverHit(hwnd, &single, text);
+    ResumeTimeoutTimer(slot);
+    return CancelFlag ? 1 : 0;
   }
   HitBatch& b = *batch;
   if (b.count > 0 && b.hwnd != hwnd && Send(b)) return 1;  // each receiver its own hits
   if (b.count == 0) b.oldest = Clock::now();
   b.hwnd = hwnd;
-  HitBuffer& buffer = b.buffers[b.filling];
+  ResultBatch& buffer = b.buffers[b.filling];
   buffer.records[b.count] = rec;
   CopyLine(buffer.lines[b.count], line, marker);
   ++b.count;
@@ -184,7 +176,7 @@ LONG FlushHits() {
   return CancelFlag ? 1 : 0;
 }
 
-bool HitsWaiting() { return batch && (batch->count > 0 || batch->out.buffer); }
+bool HitsWaiting() { return batch && (batch->count > 0 || batch->out.batch); }
 
 LONG FlushHitsIfDue() {
   if (CancelFlag) return 1;

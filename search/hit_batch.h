@@ -1,18 +1,19 @@
 // Hits on their way from a slot thread to the receiver, handed over in
-// bounded batches: one hand-over (and at most a few wake-ups of each side)
-// per batch instead of a post and a wait for every hit.
+// bounded batches: one message, one copy and one release per batch
+// (UM_RESULTBATCH) instead of a post and a wait for every hit.
 #pragma once
 
 #include <os2.h>
 
 #include "search/search_types.h"
 
-// Most hits of one batch: well below the receiver's queue capacity (256),
-// which other messages to it share.
-#define HIT_BATCH_SIZE 128
 // Longest time in milliseconds the oldest hit of a batch waits for the
 // others before the batch goes anyway.
 #define HIT_BATCH_MS 1
+
+// Copies a hit's line into out, which holds RESULTLINE_SIZE bytes: the
+// limit the sender's own line has. For the receivers.
+void CopyResultLine(PSZ out, PCSZ line);
 
 // Gives the calling slot thread a batch of its own until EndHitBatch; without
 // one, every hit is handed over alone.

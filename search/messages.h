@@ -26,6 +26,7 @@
 #define UM_RESELECT 9038       // browse windows
 #define UM_RELABEL 9039        // criteria dialogs
 #define UM_RESULTLINE 9101     // mp1 HitRecord, mp2 ResultLine: one hit
+#define UM_RESULTBATCH 9102    // mp1 ResultBatch: one slot's hits, in order
 #define UM_ROWDRAWN 9103       // result list
 #define UM_PAINTED 9103        // main window
 #define UM_DRAWPATHFRAME 9103  // browse dialog

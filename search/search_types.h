@@ -40,6 +40,20 @@ typedef FILEFINDBUF3L HitRecord, *PHitRecord;
 #define MARKER_HIDDEN "\th "
 #define MARKER_ZIPMEMBER "\tz "
 
+// Most hits of one hand-over (UM_RESULTBATCH): enough that a hand-over's
+// cost spreads over many hits, few enough that a batch stays small (two
+// per slot, about 72 KB each) and its first hit does not wait for long.
+#define HIT_BATCH_SIZE 128
+
+// The hits of one UM_RESULTBATCH: one slot's, in its walk order. The batch
+// belongs to the sender, which leaves it alone until the receiver has
+// copied it and posted TrigG.
+typedef struct _RESULTBATCH {
+  ULONG count;  // 1 to HIT_BATCH_SIZE
+  HitRecord records[HIT_BATCH_SIZE];
+  CHAR lines[HIT_BATCH_SIZE][RESULTLINE_SIZE];
+} ResultBatch;
+
 // Attribute tri-states and the EA test: 0 any, 1 must be set, 2 must be clear.
 #define TRI_ANY 0
 #define TRI_SET 1

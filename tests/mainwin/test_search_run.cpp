@@ -235,6 +235,8 @@ void Script() {
   PumpProgram([] { return ClearDone == 1; });
   SearchCompleted = false;  // as while a search runs
   CancelFlag = 0;
+  ULONG posts = 0;
+  DosResetEventSem(TrigG, &posts);  // what the stopped senders left
   HitRecord hits[3] = {};
   const char* lines[3] = {"C:\\LATER1.TXT", "C:\\LATER2.TXT", "C:\\LATER3.TXT"};
   for (int i = 0; i < 3; ++i) {
@@ -242,17 +244,27 @@ void Script() {
     hits[i].cbFile = 10 + i;
     WinPostMsg(hwndDlg, UM_RESULTLINE, MPFROMP(&hits[i]), MPFROMP(lines[i]));
   }
+  // A batch behind them: its hits keep their place and their order.
+  static ResultBatch batch;
+  batch.count = 2;
+  for (ULONG i = 0; i < batch.count; ++i) {
+    std::snprintf(batch.records[i].achName, sizeof batch.records[i].achName, "LATER%lu.TXT",
+                  static_cast<unsigned long>(i + 4));
+    std::snprintf(batch.lines[i], sizeof batch.lines[i], "C:\\%s", batch.records[i].achName);
+  }
+  WinPostMsg(hwndDlg, UM_RESULTBATCH, MPFROMP(&batch), 0);
   WinPostMsg(hwndClient, WM_NULL, 0, 0);  // something else waits behind them
   size_t already = Rows().size();
   QMSG q;
   if (WinPeekMsg(hab, &q, hwndDlg, UM_RESULTLINE, UM_RESULTLINE, PM_REMOVE))
     WinDispatchMsg(hab, &q);
-  bool taken = !WinPeekMsg(hab, &q, hwndDlg, UM_RESULTLINE, UM_RESULTLINE, PM_NOREMOVE);
-  bool deferred = HitsPending() && Rows().size() < already + 3;
+  bool taken = !WinPeekMsg(hab, &q, hwndDlg, UM_RESULTLINE, UM_RESULTBATCH, PM_NOREMOVE);
+  bool deferred = HitsPending() && Rows().size() < already + 5;
   WinSendMsg(hwndDlg, WM_TIMER, MPFROMSHORT(99), 0);  // a timer the dialog does not know
   std::vector<std::string> rows = Rows();
-  bool inOrder = rows.size() == already + 3 && rows[already].find("LATER1") != std::string::npos &&
-                 rows[already + 2].find("LATER3") != std::string::npos;
+  bool inOrder = rows.size() == already + 5;
+  for (size_t i = 0; inOrder && i < 5; ++i)
+    inOrder = rows[already + i].find("LATER" + std::to_string(i + 1)) != std::string::npos;
   Result("waiting hits all taken at once", taken);
   Result("their rows stored later", deferred, std::to_string(rows.size() - already));
   Result("stored before another message, in order", inOrder && !HitsPending());
@@ -262,9 +274,9 @@ void Script() {
     WinDispatchMsg(hab, &q);
   bool waiting = HitsPending();
   PumpProgram([] { return !HitsPending(); }, 2000);
-  Result("the dialog comes back to a waiting hit", waiting && Rows().size() == already + 4);
-  ULONG posts = 0;
+  Result("the dialog comes back to a waiting hit", waiting && Rows().size() == already + 6);
   DosResetEventSem(TrigG, &posts);  // the senders released were this script
+  Result("one release per message, one for the batch", posts == 5, std::to_string(posts));
   SearchCompleted = true;
 
   // A full list stops the search with text 1003; later hits are dropped.
@@ -342,7 +354,7 @@ TEST_F(SearchRunTest, SearchesStopsAndFillsTheList) {
   char* argv[] = {program, nullptr};
   ASSERT_EQ(DelvixMain(1, argv), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
-  EXPECT_EQ(results.size(), 27u);
+  EXPECT_EQ(results.size(), 28u);
   EXPECT_TRUE(fs::exists(screenshot));
   IniFirstPass = 1;
   iniPosX = iniPosY = 0;

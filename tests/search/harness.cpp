@@ -34,24 +34,38 @@ bool AllReported() {
   return true;
 }
 
+// Takes one hit as the policy says; false when its sender is to be held.
+bool Take(const HitRecord* rec, PCSZ line, HWND hwnd) {
+  ++S.run->resultLinesSeen;
+  S.run->hits.push_back(Hit{line, *rec});
+  if (S.setup->policy == HitPolicy::CancelOnFirst) CancelFlag = 1;
+  if (S.setup->policy == HitPolicy::HoldFirst) {
+    CancelFlag = 1;
+    S.held = true;
+    WinStartTimer(S.hab, hwnd, kTimerKill, S.setup->killAfterMs);
+    return false;  // the sender stays in the handshake
+  }
+  return true;
+}
+
 MRESULT HarnessProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case UM_RESULTLINE: {
-      ++S.run->resultLinesSeen;
-      if (CancelFlag) {
+    case UM_RESULTLINE:
+      ++S.run->hitMessages;
+      if (CancelFlag || Take(static_cast<const HitRecord*>(mp1), static_cast<PCSZ>(mp2), hwnd))
         DosPostEventSem(TrigG);
+      return 0;
+    case UM_RESULTBATCH: {
+      ++S.run->hitMessages;
+      const auto* batch = static_cast<const ResultBatch*>(mp1);
+      if (CancelFlag) {
+        DosPostEventSem(TrigG);  // not read: its sender may have left it
         return 0;
       }
-      S.run->hits.push_back(
-          Hit{static_cast<const char*>(PVOIDFROMMP(mp2)), *static_cast<const HitRecord*>(mp1)});
-      if (S.setup->policy == HitPolicy::CancelOnFirst) CancelFlag = 1;
-      if (S.setup->policy == HitPolicy::HoldFirst) {
-        CancelFlag = 1;
-        S.held = true;
-        WinStartTimer(S.hab, hwnd, kTimerKill, S.setup->killAfterMs);
-        return 0;  // the sender stays in the handshake
-      }
-      DosPostEventSem(TrigG);
+      S.run->batchSizes.push_back(batch->count);
+      for (ULONG i = 0; i < batch->count; ++i)
+        if (!CancelFlag && !Take(&batch->records[i], batch->lines[i], hwnd)) return 0;
+      DosPostEventSem(TrigG);  // once for the whole batch
       return 0;
     }
     case UM_ERRORTEXT:
@@ -107,11 +121,16 @@ void LoadEnglishTexts() {
     DosLoadModule(nullptr, 0, english.c_str(), &langhmod);
 }
 
-SearchRun RunSearchSlots(const SearchSetup& setup) {
+HAB HarnessQueue() {
   static HAB hab = WinInitialize(0);
   static HMQ hmq = WinCreateMsgQueue(hab, 0);
-  static bool registered = WinRegisterClass(hab, "SearchHarness", HarnessProc, 0, 0);
   (void)hmq;
+  return hab;
+}
+
+SearchRun RunSearchSlots(const SearchSetup& setup) {
+  HAB hab = HarnessQueue();
+  static bool registered = WinRegisterClass(hab, "SearchHarness", HarnessProc, 0, 0);
   (void)registered;
   LoadEnglishTexts();
   CreateSearchSemaphores();

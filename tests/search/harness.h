@@ -18,7 +18,9 @@ struct SearchRun {
   std::vector<Hit> hits;
   std::vector<std::string> questions;  // UM_ERRORTEXT and UM_WARNINGTEXT texts
   std::vector<ULONG> doneSlots;        // UM_SEARCHDONE in arrival order
-  ULONG resultLinesSeen = 0;           // UM_RESULTLINE messages, kept or dropped
+  ULONG resultLinesSeen = 0;           // hits read, kept or dropped after a stop
+  ULONG hitMessages = 0;               // UM_RESULTLINE and UM_RESULTBATCH, read or not
+  std::vector<ULONG> batchSizes;       // hits of each UM_RESULTBATCH read
   bool timedOut = false;
 };
 
@@ -50,3 +52,5 @@ struct SearchSetup {
 void LoadEnglishTexts();
 
 SearchRun RunSearchSlots(const SearchSetup& setup);
+// The anchor block of the test's thread, with its message queue.
+HAB HarnessQueue();

@@ -215,7 +215,7 @@ TEST_F(SearchContent, TextHitsKeepTheWalkOrder) {
   SearchRun cancelled = RunSearchSlots(setup);
   EXPECT_FALSE(cancelled.timedOut);
   EXPECT_EQ(cancelled.hits.size(), 1u);
-  EXPECT_LE(cancelled.resultLinesSeen, ULONG{HIT_BATCH_SIZE});
+  EXPECT_EQ(cancelled.hitMessages, 1u);
   EXPECT_EQ(cancelled.doneSlots.size(), 4u);
 }
 

@@ -4,10 +4,13 @@
 #include <os2.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -16,7 +19,9 @@
 #include "search/largefile.h"
 #include "search/listing_mask.h"
 #include "search/match.h"
+#include "search/messages.h"
 #include "search/search_state.h"
+#include "search/search_threads.h"
 #include "search/walker.h"
 #include "search/watchdog.h"
 
@@ -312,6 +317,12 @@ TEST_F(SearchWalk, HitsOfManyBatchesArriveOnceInWalkOrder) {
     ASSERT_FALSE(run.timedOut) << filler;
     ASSERT_EQ(run.hits.size(), 3u * perDir) << filler;
     EXPECT_EQ(run.resultLinesSeen, 3u * perDir) << filler;
+    // One message per batch, none larger than a batch may be.
+    EXPECT_EQ(run.hitMessages, run.batchSizes.size()) << filler;
+    EXPECT_LT(run.hitMessages, run.resultLinesSeen) << filler;
+    EXPECT_LE(*std::max_element(run.batchSizes.begin(), run.batchSizes.end()),
+              ULONG{HIT_BATCH_SIZE})
+        << filler;
     std::vector<std::string> lines;
     for (const Hit& h : run.hits) lines.push_back(h.line);
     // Depth first: a directory's hits together, the directories in order.
@@ -324,6 +335,119 @@ TEST_F(SearchWalk, HitsOfManyBatchesArriveOnceInWalkOrder) {
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end()) << "no hit twice";
   }
+}
+
+// A receiver that holds the release of every batch until told: the sender's
+// side of the hand-over seen from outside.
+struct HeldReceiver {
+  bool hold = true;
+  ULONG batches = 0, held = 0;
+  std::vector<std::string> lines;
+};
+HeldReceiver receiver;
+std::atomic<ULONG> queued{0};
+std::atomic<bool> senderDone{false};
+constexpr ULONG kSentHits = 3 * HIT_BATCH_SIZE + 5;
+
+MRESULT HeldReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg != UM_RESULTBATCH) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  ++receiver.batches;
+  if (!CancelFlag) {
+    const auto* batch = static_cast<const ResultBatch*>(mp1);
+    for (ULONG i = 0; i < batch->count; ++i) receiver.lines.push_back(batch->lines[i]);
+  }
+  if (receiver.hold)
+    ++receiver.held;
+  else
+    DosPostEventSem(TrigG);
+  return 0;
+}
+
+// A slot's walk reduced to its hits: kSentHits of them, then the flush.
+void HitSender(void* window) {
+  HAB hab = WinInitialize(0);
+  HWND hwnd = static_cast<HWND>(reinterpret_cast<uintptr_t>(window));
+  BeginHitBatch(0);
+  for (ULONG i = 0; i < kSentHits; ++i) {
+    HitRecord rec{};
+    std::snprintf(rec.achName, sizeof rec.achName, "H%lu.TXT", static_cast<unsigned long>(i));
+    std::string line = std::string("C:\\") + rec.achName;
+    if (QueueHit(hwnd, rec, line.c_str(), nullptr, 0)) break;
+    ++queued;
+  }
+  FlushHits();
+  EndHitBatch();
+  senderDone = true;
+  WinTerminate(hab);
+}
+
+// Serves the test's queue until pred holds or ms have passed.
+template <typename Pred>
+bool ServeQueue(HAB hab, Pred pred, ULONG ms) {
+  ULONG start = WinGetCurrentTime(hab);
+  ULONG tick = WinStartTimer(hab, 0, 0, 10);
+  QMSG q;
+  while (!pred() && WinGetCurrentTime(hab) - start < ms && WinGetMsg(hab, &q, 0, 0, 0))
+    WinDispatchMsg(hab, &q);
+  WinStopTimer(hab, 0, tick);
+  return pred();
+}
+
+// One message per batch, released once: while the receiver holds a batch
+// the sender fills its second buffer and then waits, never sending a
+// second batch before the first is released. Released, every hit arrives
+// once, in order; stopped instead, the sender is still released, sends
+// nothing more and drops the hits it gathered.
+TEST_F(SearchWalk, HeldBatchHoldsItsSenderUntilReleasedOrStopped) {
+  HAB hab = HarnessQueue();
+  CreateSearchSemaphores();
+  static bool registered = WinRegisterClass(hab, "HeldReceiver", HeldReceiverProc, 0, 0);
+  ASSERT_TRUE(registered);
+  for (bool stop : {false, true}) {
+    receiver = HeldReceiver{};
+    queued = 0;
+    senderDone = false;
+    CancelFlag = 0;
+    ULONG posts = 0;
+    DosResetEventSem(TrigG, &posts);
+    HWND hwnd =
+        WinCreateWindow(HWND_OBJECT, "HeldReceiver", "", 0, 0, 0, 0, 0, 0, 0, 1, nullptr, nullptr);
+    ASSERT_NE(_beginthread(HitSender, nullptr, 65536,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(hwnd))),
+              -1);
+    // Until the sender has stood still for a while with its batch held.
+    ULONG seen = 0;
+    ServeQueue(
+        hab, [&] { return receiver.batches > 0 && std::exchange(seen, queued) == queued; }, 5000);
+    ServeQueue(
+        hab, [] { return false; }, 50);
+    EXPECT_EQ(receiver.batches, 1u) << stop;
+    EXPECT_LT(queued.load(), 2 * ULONG{HIT_BATCH_SIZE}) << "two buffers at most: " << stop;
+    EXPECT_FALSE(senderDone) << stop;
+
+    receiver.hold = false;
+    if (stop) CancelFlag = 1;
+    DosPostEventSem(TrigG);  // the held batch's one release
+    ASSERT_TRUE(ServeQueue(
+        hab, [] { return senderDone.load(); }, 5000))
+        << stop;
+    ServeQueue(
+        hab, [] { return false; }, 20);  // nothing may follow
+    std::vector<std::string> expected;
+    for (ULONG i = 0; i < (stop ? receiver.lines.size() : kSentHits); ++i)
+      expected.push_back("C:\\H" + std::to_string(i) + ".TXT");
+    EXPECT_EQ(receiver.lines, expected) << stop;
+    if (stop) {
+      EXPECT_EQ(receiver.batches, 1u) << "no batch after the stop";
+      EXPECT_LE(receiver.lines.size(), ULONG{HIT_BATCH_SIZE});
+    } else {
+      EXPECT_GE(receiver.batches, kSentHits / HIT_BATCH_SIZE + 1);
+    }
+    DosResetEventSem(TrigG, &posts);
+    EXPECT_EQ(posts, 0u) << "each release was taken by its sender: " << stop;
+    WinDestroyWindow(hwnd);
+  }
+  CancelFlag = 0;
 }
 
 // The hits of a walk in the order of a plain depth-first walk that lists
@@ -390,7 +514,7 @@ TEST_F(SearchWalk, WideDeepTreeKeepsDepthFirstOrderAndCancels) {
   run = RunSearchSlots(setup);
   ASSERT_FALSE(run.timedOut);
   EXPECT_EQ(run.hits.size(), 1u);
-  EXPECT_LE(run.resultLinesSeen, ULONG{HIT_BATCH_SIZE});
+  EXPECT_EQ(run.hitMessages, 1u) << "no batch after the stop";
   EXPECT_EQ(run.doneSlots.size(), 4u);
 }
 
@@ -418,9 +542,9 @@ TEST_F(SearchWalk, CancelWhileWaitingInTheHandshakeEndsTheSlot) {
   setup.policy = HitPolicy::CancelOnFirst;
   SearchRun run = RunSearchSlots(setup);
   ASSERT_FALSE(run.timedOut);
-  EXPECT_EQ(run.hits.size(), 1u);
-  EXPECT_LE(run.resultLinesSeen, ULONG{HIT_BATCH_SIZE})
-      << "the sender meets CancelFlag and sends no batch after the one out";
+  EXPECT_EQ(run.hits.size(), 1u) << "the rest of the batch is dropped";
+  EXPECT_EQ(run.hitMessages, 1u)
+      << "the sender is released, meets CancelFlag and sends no batch after the one out";
   EXPECT_EQ(run.doneSlots.size(), 4u);
 }
 

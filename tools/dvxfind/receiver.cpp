@@ -1,10 +1,12 @@
 #include "receiver.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "search/hit_batch.h"
 #include "search/messages.h"
 #include "search/request.h"
 #include "search/search_state.h"
@@ -70,6 +72,24 @@ void OnSearchDone(HWND hwnd, ULONG slot) {
   Complete(hwnd);
 }
 
+// Writes the lines of count hits as one piece; a failed write stops the
+// search as Stop does (a full disk or a closed pipe: nothing more can be
+// shown).
+void WriteHits(const HitRecord* records, const CHAR (*lines)[RESULTLINE_SIZE], ULONG count) {
+  if (R.outcome.writeFailed) return;
+  std::string out;
+  for (ULONG i = 0; i < count; ++i) {
+    out += FormatHit(records[i], lines[i], R.format, R.req->form, R.req->relativeBase);
+    out += R.lineEnd;
+  }
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::ferror(stdout)) {
+    R.outcome.writeFailed = true;
+    RequestStop();
+    return;
+  }
+  R.outcome.hits += static_cast<LONG>(count);
+}
+
 void OnHit(const HitRecord* rec, const char* line) {
   if (CancelFlag) {
     DosPostEventSem(TrigG);
@@ -78,18 +98,27 @@ void OnHit(const HitRecord* rec, const char* line) {
   // Record and line live on the sender's stack: copied, they let the sender
   // go on walking while the hit is written.
   const HitRecord hit = *rec;
-  std::string text(line);
+  CHAR text[1][RESULTLINE_SIZE];
+  CopyResultLine(text[0], line);
   DosPostEventSem(TrigG);
-  if (R.outcome.writeFailed) return;
-  std::string out = FormatHit(hit, text.c_str(), R.format, R.req->form, R.req->relativeBase);
-  out += R.lineEnd;
-  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::ferror(stdout)) {
-    // A full disk or a closed pipe: nothing more can be shown, stop as Stop does.
-    R.outcome.writeFailed = true;
-    RequestStop();
+  WriteHits(&hit, text, 1);
+}
+
+// The copy of the batch being written: the sender refills its own buffer
+// meanwhile.
+ResultBatch copied;
+
+void OnBatch(const ResultBatch* batch) {
+  // After a stop the batch is not read: its sender may have left it.
+  if (CancelFlag) {
+    DosPostEventSem(TrigG);
     return;
   }
-  ++R.outcome.hits;
+  ULONG count = std::min<ULONG>(batch->count, HIT_BATCH_SIZE);
+  std::memcpy(copied.records, batch->records, count * sizeof copied.records[0]);
+  std::memcpy(copied.lines, batch->lines, count * sizeof copied.lines[0]);
+  DosPostEventSem(TrigG);
+  WriteHits(copied.records, copied.lines, count);
 }
 
 void ForceStop(HWND hwnd) {
@@ -109,6 +138,9 @@ MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_RESULTLINE:
       OnHit(static_cast<const HitRecord*>(PVOIDFROMMP(mp1)),
             static_cast<const char*>(PVOIDFROMMP(mp2)));
+      return 0;
+    case UM_RESULTBATCH:
+      OnBatch(static_cast<const ResultBatch*>(PVOIDFROMMP(mp1)));
       return 0;
     case UM_ERRORTEXT:
       Failed = true;  // something was not searched
