@@ -162,7 +162,12 @@ LONG QueueHit(HWND hwnd, const HitRecord& rec, PCSZ line, PCSZ marker, ULONG slo
   buffer.records[b.count] = rec;
   CopyLine(buffer.lines[b.count], line, marker);
   ++b.count;
-  if (b.count == HIT_BATCH_SIZE || Due(b)) return (Send(b) || CancelFlag) ? 1 : 0;
+  // The clock is read every kClockEvery hits only: a fast walk brings a hit
+  // every few hundred nanoseconds, and the walker looks at the time between
+  // directories anyway.
+  constexpr ULONG kClockEvery = 16;
+  if (b.count == HIT_BATCH_SIZE || (b.count % kClockEvery == 0 && Due(b)))
+    return (Send(b) || CancelFlag) ? 1 : 0;
   return 0;
 }
 
