@@ -363,18 +363,30 @@ TEST_F(Dvxfind, CtrlCStopsTheSearch) {
   for (int d = 0; d < 60; ++d)
     for (int f = 0; f < 250; ++f)
       MakeFile("c/D" + std::to_string(d) + "/file" + std::to_string(f) + ".txt");
+  // The output goes into a pipe that is read only in part until the
+  // interrupt: the tool is held mid-walk however fast it walks.
+  stdoutPath = root + "/pipe";
+  ASSERT_EQ(mkfifo(stdoutPath.c_str(), 0600), 0);
+  // Opened for reading first, so that the tool's open for writing does not
+  // wait (the spawn waits for it).
+  int fd = open(stdoutPath.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
   pid_t pid = Spawn({"C:\\*"});
-  // Wait for the first block of output, then interrupt.
-  auto start = std::chrono::steady_clock::now();
-  struct stat st {};
-  while ((stat((root + "/out").c_str(), &st) != 0 || st.st_size == 0) &&
-         std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string out(4096, '\0');
+  ssize_t first = read(fd, out.data(), out.size());
+  ASSERT_GT(first, 0);
+  out.resize(static_cast<size_t>(first));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the pipe fills up
   kill(pid, SIGINT);
+  char buf[65536];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fd);
   ToolRun r = Collect(pid);
   EXPECT_EQ(r.rc, 130) << r.err;
-  EXPECT_LT(r.lines.size(), 15000u) << "stopped before the walk ended";
-  EXPECT_GT(r.lines.size(), 0u);
+  const auto lines = std::count(out.begin(), out.end(), '\n');
+  EXPECT_LT(lines, 15000) << "stopped before the walk ended";
+  EXPECT_GT(lines, 0);
 }
 
 // Each run has a temporary directory of its own, DvxfndTmp\I<pid> beside

@@ -194,7 +194,14 @@ MRESULT ReceiverProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-void RequestStop() { StopRequested = 1; }
+void RequestStop() {
+  StopRequested = 1;
+  // The walk stops at its next entry rather than at the next poll, which
+  // may come after a fast walk has ended. An aligned 32-bit store is what
+  // a signal handler may do with a sig_atomic_t.
+  static_assert(sizeof CancelFlag == sizeof(std::sig_atomic_t));
+  CancelFlag = 1;
+}
 
 bool SearchFailed() { return Failed; }
 
