@@ -3,6 +3,9 @@
 # the 200k benchmark tree, once pressed in the program running offscreen
 # (Search until the last row is stored in the result list), once as dvxfind
 # (a whole process, start-up included), idle and with every processor busy.
+# dvxfind runs with --long: its lines then carry the date, time and size
+# that every row of the result list shows, so both gather the same facts
+# (a plain dvxfind lists its files by name alone).
 #
 #   bench/gui.sh RELEASE_BUILD_DIR DIST_DIR
 #
@@ -20,10 +23,10 @@ pattern=${BENCH_GUI_PATTERN:-'T:\file0*.txt'}
 [ -x "$gui" ] || { echo "missing $gui: build with -DDELVIX_BENCH=ON" >&2; exit 2; }
 rows=$("$dvxfind" "$pattern" | wc -l)
 
-header "GUI search to the last row stored against dvxfind, $pattern ($rows rows)"
+header "GUI search to the last row stored against dvxfind --long, $pattern ($rows rows)"
 for mode in idle busy; do
   [ $mode = idle ] || load_start
-  out=$(QT_QPA_PLATFORM=offscreen "$gui" "$pattern" "$rows" "$runs" "$dvxfind" "$pattern" 2>&1) ||
+  out=$(QT_QPA_PLATFORM=offscreen "$gui" "$pattern" "$rows" "$runs" "$dvxfind" --long "$pattern" 2>&1) ||
     { echo "$out"; echo "the GUI search did not run as measured" >&2; }
   load_stop
   shown=$(awk '$1 == "run" { n++ } END { print n + 0 }' <<<"$out")
