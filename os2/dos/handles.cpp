@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
-#include <vector>
 
 #include "adaptive_mutex.h"
 
@@ -17,9 +17,16 @@ namespace {
 // runaway program from exhausting host descriptors silently.
 constexpr size_t kMaxHandles = 4096;
 
+// Reads, writes and queries look a handle up many times a second from many
+// threads (the text search's readers): a slot is read without the table's
+// lock. The lock serialises opens only, so that two opens of one file see
+// each other in their share checks.
 struct Table {
   AdaptiveMutex lock;
-  std::vector<std::shared_ptr<OpenFile>> slots;
+  std::unique_ptr<std::atomic<std::shared_ptr<OpenFile>>[]> slots {
+    new std::atomic<std::shared_ptr<OpenFile>>[ kMaxHandles ]
+  };
+  std::atomic<size_t> used{0};  // slots at or above this were never taken
 
   Table() {
     for (int fd = 0; fd < 3; ++fd) {
@@ -28,8 +35,9 @@ struct Table {
       f->ownsFd = false;
       f->access = fd == 0 ? OPEN_ACCESS_READONLY : OPEN_ACCESS_WRITEONLY;
       f->share = OPEN_SHARE_DENYNONE;
-      slots.push_back(std::move(f));
+      slots[fd].store(std::move(f));
     }
+    used = 3;
   }
 };
 
@@ -59,45 +67,50 @@ APIRET AddHandle(std::shared_ptr<OpenFile> file,
                  const std::function<APIRET(const OpenFile& other)>& conflict, HFILE& handle) {
   Table& t = TheTable();
   std::lock_guard guard(t.lock);
-  if (conflict) {
-    for (const auto& other : t.slots)
-      if (other) {
-        APIRET rc = conflict(*other);
-        if (rc != NO_ERROR) return rc;
-      }
-  }
-  // Handle 0 is never given out: the program takes 0 for "no file".
-  for (size_t i = 1; i < t.slots.size(); ++i)
-    if (!t.slots[i]) {
-      t.slots[i] = std::move(file);
-      handle = static_cast<HFILE>(i);
-      return NO_ERROR;
+  const size_t used = t.used.load();
+  // One pass finds the first free slot and asks every open whether it
+  // conflicts. Handle 0 is never given out: the program takes 0 for "no
+  // file". A slot is emptied only by a close, never filled but here.
+  size_t free = 0;
+  for (size_t i = 0; i < used; ++i) {
+    std::shared_ptr<OpenFile> other = t.slots[i].load();
+    if (!other) {
+      if (free == 0 && i > 0) free = i;
+      continue;
     }
-  if (t.slots.size() >= kMaxHandles) return ERROR_TOO_MANY_OPEN_FILES;
-  t.slots.push_back(std::move(file));
-  handle = static_cast<HFILE>(t.slots.size() - 1);
+    if (conflict)
+      if (APIRET rc = conflict(*other); rc != NO_ERROR) return rc;
+  }
+  if (free != 0) {
+    t.slots[free].store(std::move(file));
+    handle = static_cast<HFILE>(free);
+    return NO_ERROR;
+  }
+  if (used >= kMaxHandles) return ERROR_TOO_MANY_OPEN_FILES;
+  t.slots[used].store(std::move(file));
+  t.used.store(used + 1);
+  handle = static_cast<HFILE>(used);
   return NO_ERROR;
 }
 
 std::shared_ptr<OpenFile> LookupHandle(HFILE handle) {
   Table& t = TheTable();
-  std::lock_guard guard(t.lock);
-  if (handle >= t.slots.size()) return nullptr;
-  return t.slots[handle];
+  if (handle >= t.used.load()) return nullptr;
+  return t.slots[handle].load();
 }
 
 std::shared_ptr<OpenFile> RemoveHandle(HFILE handle) {
   Table& t = TheTable();
-  std::lock_guard guard(t.lock);
-  if (handle >= t.slots.size()) return nullptr;
-  return std::move(t.slots[handle]);
+  if (handle >= t.used.load()) return nullptr;
+  return t.slots[handle].exchange(nullptr);
 }
 
 void ForEachOpen(const std::function<void(const OpenFile&)>& fn) {
   Table& t = TheTable();
   std::lock_guard guard(t.lock);
-  for (const auto& f : t.slots)
-    if (f) fn(*f);
+  const size_t used = t.used.load();
+  for (size_t i = 0; i < used; ++i)
+    if (auto f = t.slots[i].load()) fn(*f);
 }
 
 bool DeviceForHandle(HFILE hf, DeviceOpen& dev) {

@@ -46,7 +46,7 @@ std::shared_ptr<OpenFile> LookupHandle(HFILE handle);
 // closed when the last user drops the returned pointer.
 std::shared_ptr<OpenFile> RemoveHandle(HFILE handle);
 
-// Calls fn for every open of the process (under the table's lock).
+// Calls fn for every open of the process (opens wait meanwhile).
 void ForEachOpen(const std::function<void(const OpenFile&)>& fn);
 
 }  // namespace os2dos

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os2/fixture.h"
@@ -119,6 +121,33 @@ TEST_F(Files, HandlesAreSmallNonZeroAndCloseOnce) {
   ULONG got;
   char buf[4];
   EXPECT_EQ(DosRead(handles[0], buf, 1, &got), ERROR_INVALID_HANDLE);
+}
+
+// Threads that open, read and close at once never share a handle: each
+// read through a handle gives its own file, and each close closes its own.
+TEST_F(Files, ConcurrentOpensKeepTheirOwnHandles) {
+  constexpr int kThreads = 8, kRounds = 300;
+  for (int t = 0; t < kThreads; ++t)
+    MakeFile("c/t" + std::to_string(t) + ".txt", "file " + std::to_string(t));
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      const std::string path = "C:\\t" + std::to_string(t) + ".txt";
+      const std::string want = "file " + std::to_string(t);
+      for (int i = 0; i < kRounds; ++i) {
+        HFILE h = 0;
+        ULONG action = 0, got = 0;
+        char buf[16];
+        if (DosOpen(path.c_str(), &h, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
+                    OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE, nullptr) != NO_ERROR ||
+            DosRead(h, buf, sizeof buf, &got) != NO_ERROR || std::string(buf, got) != want ||
+            DosClose(h) != NO_ERROR)
+          ++wrong;
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(Files, ShareModesAmongOpensOfTheProcess) {
