@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "config.h"
@@ -40,6 +41,27 @@ void Fold(std::vector<std::string>& parts) {
     out.push_back(p);
   }
   parts.swap(out);
+}
+
+// True for a path that is its own absolute form: "X:\" and names each
+// within the limit, separated by single backslashes, none "." or "..", no
+// closing separator. Nearly every path a walk or a search hands in is one:
+// it is taken as it stands, without splitting and joining it.
+bool PlainAbsolute(std::string_view p) {
+  if (p.size() < 3 || p.size() >= CCHMAXPATH || !isalpha(static_cast<unsigned char>(p[0])) ||
+      p[1] != ':' || p[2] != '\\')
+    return false;
+  size_t start = 3;
+  for (size_t i = 3; i <= p.size(); ++i) {
+    if (i < p.size() && p[i] == '/') return false;
+    if (i < p.size() && p[i] != '\\') continue;
+    const size_t len = i - start;
+    if (i == p.size() && len == 0) return i == 3;  // "X:\" alone, or a closing separator
+    if (len == 0 || len >= CCHMAXPATHCOMP) return false;
+    if (p[start] == '.' && (len == 1 || (len == 2 && p[start + 1] == '.'))) return false;
+    start = i + 1;
+  }
+  return true;
 }
 
 }  // namespace
@@ -137,6 +159,12 @@ bool IsExpressibleName(std::string_view name) {
 }
 
 APIRET AbsoluteOs2Path(std::string_view os2path, std::string& absolute) {
+  if (os2dos::PlainAbsolute(os2path)) {
+    if (!FindDrive(os2path[0])) return ERROR_INVALID_DRIVE;
+    absolute.assign(os2path);
+    absolute[0] = static_cast<char>(toupper(static_cast<unsigned char>(absolute[0])));
+    return NO_ERROR;
+  }
   char drive;
   std::string_view rest = os2path;
   if (os2path.size() >= 2 && isalpha(static_cast<unsigned char>(os2path[0])) && os2path[1] == ':') {
@@ -195,7 +223,28 @@ std::string JoinHostPath(const std::string& root, const std::vector<std::string>
 
 }  // namespace
 
+// The host path of a plain absolute OS/2 path (see PlainAbsolute): the
+// drive's root and the names as they stand.
+APIRET PlainHostPath(std::string_view os2path, std::string& host) {
+  const DriveInfo* drive = FindDrive(os2path[0]);
+  if (!drive) return ERROR_INVALID_DRIVE;
+  if (drive->kind == DriveKind::Unreadable) return ERROR_NOT_DOS_DISK;
+  if (!drive->media) return ERROR_NOT_READY;
+  os2dos::EnsurePrefixOnce();
+  host = drive->hostRoot == "/" ? "" : drive->hostRoot;
+  if (os2path.size() == 3) {
+    if (host.empty()) host = "/";
+    return NO_ERROR;
+  }
+  const size_t at = host.size();
+  host += '/';
+  host.append(os2path.substr(3));
+  std::replace(host.begin() + static_cast<std::ptrdiff_t>(at), host.end(), '\\', '/');
+  return NO_ERROR;
+}
+
 APIRET ExactHostPathFromOs2(std::string_view os2path, std::string& host) {
+  if (os2dos::PlainAbsolute(os2path)) return PlainHostPath(os2path, host);
   std::string root;
   std::vector<std::string> parts;
   if (APIRET rc = SplitHostPath(os2path, root, parts)) return rc;
@@ -204,13 +253,20 @@ APIRET ExactHostPathFromOs2(std::string_view os2path, std::string& host) {
 }
 
 APIRET HostPathFromOs2(std::string_view os2path, Lookup lookup, std::string& host) {
+  struct stat st;
+  // Exact case first: one lstat answers the common case.
+  if (os2dos::PlainAbsolute(os2path)) {
+    std::string exact;
+    if (APIRET rc = PlainHostPath(os2path, exact)) return rc;
+    if (lstat(exact.c_str(), &st) == 0) {
+      host = std::move(exact);
+      return NO_ERROR;
+    }
+  }
   std::string root;
   std::vector<std::string> parts;
   if (APIRET rc = SplitHostPath(os2path, root, parts)) return rc;
-
-  // Exact case first: one lstat answers the common case.
   const std::string exact = JoinHostPath(root, parts);
-  struct stat st;
   if (lstat(exact.c_str(), &st) == 0) {
     host = exact;
     return NO_ERROR;
