@@ -43,25 +43,27 @@ void Fold(std::vector<std::string>& parts) {
   parts.swap(out);
 }
 
-// True for a path that is its own absolute form: "X:\" and names each
-// within the limit, separated by single backslashes, none "." or "..", no
-// closing separator. Nearly every path a walk or a search hands in is one:
-// it is taken as it stands, without splitting and joining it.
-bool PlainAbsolute(std::string_view p) {
+// For a path that is its own absolute form but for a closing separator:
+// "X:\" and names each within the limit, separated by single backslashes,
+// none "." or "..". Nearly every path a walk or a search hands in is one:
+// it is taken as it stands, without splitting and joining it. Returns its
+// length without the closing separator ("X:\" keeps its own), 0 for any
+// other path.
+size_t PlainAbsoluteLength(std::string_view p) {
   if (p.size() < 3 || p.size() >= CCHMAXPATH || !isalpha(static_cast<unsigned char>(p[0])) ||
       p[1] != ':' || p[2] != '\\')
-    return false;
+    return 0;
   size_t start = 3;
   for (size_t i = 3; i <= p.size(); ++i) {
-    if (i < p.size() && p[i] == '/') return false;
+    if (i < p.size() && p[i] == '/') return 0;
     if (i < p.size() && p[i] != '\\') continue;
     const size_t len = i - start;
-    if (i == p.size() && len == 0) return i == 3;  // "X:\" alone, or a closing separator
-    if (len == 0 || len >= CCHMAXPATHCOMP) return false;
-    if (p[start] == '.' && (len == 1 || (len == 2 && p[start + 1] == '.'))) return false;
+    if (i == p.size() && len == 0) return i == 3 ? 3 : i - 1;  // "X:\" or a closing separator
+    if (len == 0 || len >= CCHMAXPATHCOMP) return 0;
+    if (p[start] == '.' && (len == 1 || (len == 2 && p[start + 1] == '.'))) return 0;
     start = i + 1;
   }
-  return true;
+  return p.size();
 }
 
 }  // namespace
@@ -159,9 +161,9 @@ bool IsExpressibleName(std::string_view name) {
 }
 
 APIRET AbsoluteOs2Path(std::string_view os2path, std::string& absolute) {
-  if (os2dos::PlainAbsolute(os2path)) {
+  if (size_t plain = os2dos::PlainAbsoluteLength(os2path)) {
     if (!FindDrive(os2path[0])) return ERROR_INVALID_DRIVE;
-    absolute.assign(os2path);
+    absolute.assign(os2path.substr(0, plain));
     absolute[0] = static_cast<char>(toupper(static_cast<unsigned char>(absolute[0])));
     return NO_ERROR;
   }
@@ -223,7 +225,7 @@ std::string JoinHostPath(const std::string& root, const std::vector<std::string>
 
 }  // namespace
 
-// The host path of a plain absolute OS/2 path (see PlainAbsolute): the
+// The host path of a plain absolute OS/2 path (see PlainAbsoluteLength): the
 // drive's root and the names as they stand.
 APIRET PlainHostPath(std::string_view os2path, std::string& host) {
   const DriveInfo* drive = FindDrive(os2path[0]);
@@ -244,7 +246,8 @@ APIRET PlainHostPath(std::string_view os2path, std::string& host) {
 }
 
 APIRET ExactHostPathFromOs2(std::string_view os2path, std::string& host) {
-  if (os2dos::PlainAbsolute(os2path)) return PlainHostPath(os2path, host);
+  if (size_t plain = os2dos::PlainAbsoluteLength(os2path))
+    return PlainHostPath(os2path.substr(0, plain), host);
   std::string root;
   std::vector<std::string> parts;
   if (APIRET rc = SplitHostPath(os2path, root, parts)) return rc;
@@ -255,9 +258,9 @@ APIRET ExactHostPathFromOs2(std::string_view os2path, std::string& host) {
 APIRET HostPathFromOs2(std::string_view os2path, Lookup lookup, std::string& host) {
   struct stat st;
   // Exact case first: one lstat answers the common case.
-  if (os2dos::PlainAbsolute(os2path)) {
+  if (size_t plain = os2dos::PlainAbsoluteLength(os2path)) {
     std::string exact;
-    if (APIRET rc = PlainHostPath(os2path, exact)) return rc;
+    if (APIRET rc = PlainHostPath(os2path.substr(0, plain), exact)) return rc;
     if (lstat(exact.c_str(), &st) == 0) {
       host = std::move(exact);
       return NO_ERROR;

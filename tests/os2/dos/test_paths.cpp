@@ -18,6 +18,10 @@ TEST_F(Paths, AbsoluteFormFoldsAndRefuses) {
     const char* out;
   } cases[] = {
       {"c:\\a\\b", NO_ERROR, "C:\\a\\b"},
+      {"C:\\a\\b\\", NO_ERROR, "C:\\a\\b"},
+      {"C:\\a\\\\b", NO_ERROR, "C:\\a\\b"},
+      {"C:\\a\\.", NO_ERROR, "C:\\a"},
+      {"C:\\", NO_ERROR, "C:\\"},
       {"C:/a/./b/../c/", NO_ERROR, "C:\\a\\c"},
       {"a.txt", NO_ERROR, "C:\\work\\a.txt"},
       {"..\\x", NO_ERROR, "C:\\x"},
@@ -32,8 +36,16 @@ TEST_F(Paths, AbsoluteFormFoldsAndRefuses) {
     EXPECT_EQ(os2layer::AbsoluteOs2Path(c.in, out), c.rc) << c.in;
     if (c.rc == NO_ERROR) {
       EXPECT_EQ(out, c.out) << c.in;
+      // The host form follows the folded path, however it was spelt.
+      std::string host, folded;
+      EXPECT_EQ(os2layer::ExactHostPathFromOs2(c.in, host), NO_ERROR) << c.in;
+      EXPECT_EQ(os2layer::ExactHostPathFromOs2(c.out, folded), NO_ERROR) << c.out;
+      EXPECT_EQ(host, folded) << c.in;
     }
   }
+  std::string host;
+  EXPECT_EQ(os2layer::ExactHostPathFromOs2("c:\\work\\sub\\", host), NO_ERROR);
+  EXPECT_EQ(host, Host("c/work/sub"));
 }
 
 TEST_F(Paths, LimitsAreRefusedNeverCut) {
