@@ -460,22 +460,17 @@ class StatHelpers {
 
   // What was read ahead for hostDir, when the directory is still as it was
   // then (same identity, no change by this process, not too old); each read
-  // serves once. A directory a helper is reading now is waited for (it
-  // takes one listing, unless the helper lost its processor), one still
-  // wished for is read by the caller.
+  // serves once. A directory a helper is reading now, or still wished for,
+  // is read by the caller: waiting for the helper would cost a sleep and a
+  // wake-up, on a busy machine a turn of the scheduler.
   std::shared_ptr<DirNames> TakeNames(const std::string& hostDir, const DirIdentity& identity,
                                       uint64_t generation,
                                       std::chrono::steady_clock::time_point now) {
     std::unique_lock lock(mutex_);
     if (!started_ || count_ == 0) return nullptr;
-    // A helper that needs much longer than a listing takes has lost its
-    // processor (a busy machine): the caller reads the directory itself.
     if (reading_.count(hostDir)) {
-      ++readWaiters_;
-      bool done =
-          readDone_.wait_for(lock, kHelperPatience, [&] { return !reading_.count(hostDir); });
-      --readWaiters_;
-      if (!done) return nullptr;
+      abandoned_.insert(hostDir);  // the helper's read goes when it is done
+      return nullptr;
     }
     std::erase_if(wanted_, [&](const Wish& w) { return w.hostDir == hostDir; });
     auto it = ahead_.find(hostDir);
@@ -492,15 +487,12 @@ class StatHelpers {
 
  private:
   // Enough to keep one lister fed; more only compete for the same directory.
-  static constexpr unsigned kMaxHelpers = 6;
+  static constexpr unsigned kMaxHelpers = 3;
   static constexpr size_t kMaxWanted = 256;
   static constexpr size_t kMaxAhead = 256;
   static constexpr size_t kRefillDirs = 32;
   static constexpr size_t kRefillEntries = 2048;
   static constexpr size_t kWishesPerHelper = 8;
-  // About what a running helper takes for a directory of a few hundred
-  // entries; waiting longer costs a busy machine more than reading again.
-  static constexpr auto kHelperPatience = std::chrono::milliseconds(1);
   // Entries held read ahead, about 300 bytes each.
   static constexpr size_t kMaxAheadEntries = 32 * 1024;
   // Longer than the coarsest clock tick of the host's file time stamps.
@@ -590,8 +582,7 @@ class StatHelpers {
       std::shared_ptr<DirNames> names = ReadDirAhead(wish);
       lock.lock();
       reading_.erase(wish.hostDir);
-      if (readWaiters_ > 0) readDone_.notify_all();
-      if (!names) continue;
+      if (abandoned_.erase(wish.hostDir) || !names) continue;
       aheadEntries_ += names->Entries();
       auto [it, fresh] = ahead_.try_emplace(std::move(wish.hostDir), names);
       if (!fresh) {
@@ -651,14 +642,13 @@ class StatHelpers {
   // Held for a few map operations at a time by the lister and the helpers.
   AdaptiveMutex mutex_;
   std::condition_variable_any wake_;
-  std::condition_variable_any readDone_;  // a directory in reading_ is done
   std::deque<std::shared_ptr<StatJob>> jobs_;
   std::vector<Wish> wanted_;  // a stack: the last wish is read first
   std::set<std::string> reading_;
+  std::set<std::string> abandoned_;  // being read, but read by the lister meanwhile
   std::map<std::string, std::shared_ptr<DirNames>> ahead_;
   size_t aheadEntries_ = 0;
-  unsigned readWaiters_ = 0;  // callers waiting in TakeNames
-  unsigned idle_ = 0;         // helpers asleep in Run
+  unsigned idle_ = 0;  // helpers asleep in Run
   bool started_ = false;
   unsigned count_ = 0;
 };
