@@ -976,19 +976,15 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
   ListingCache& cache = lastListing;
   struct statx dirSx;
   bool root = os2Dir.size() <= 3;
-  // A walk's listings are nearly all of directories whose names are spelt
-  // as they are: one status call finds the directory and checks a listing
-  // read ahead. Other spellings are looked up name by name.
+  // Nearly all listings are of directories whose names are spelt as they
+  // are: the directory is taken by that spelling (one status call checks a
+  // listing read ahead, or the open finds it), and only a directory missing
+  // by it is looked up name by name.
   std::string hostDir;
   APIRET rc = os2layer::ExactHostPathFromOs2(os2Dir, hostDir);
   if (rc != NO_ERROR) return rc;
   const bool exactFound = scope.everyDir && !root && os2layer::SeveralProcessors() &&
                           statx(AT_FDCWD, hostDir.c_str(), kStatxFlags, kDirMask, &dirSx) == 0;
-  if (!exactFound) {
-    rc = os2layer::HostPathFromOs2(os2Dir, os2layer::Lookup::Existing, hostDir);
-    if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_PATH_NOT_FOUND;
-    if (rc != NO_ERROR) return rc;
-  }
   // A walk's listing read ahead whole serves as it is: no open, no read.
   // With one processor nothing is read ahead, and the status call that
   // would check a read-ahead listing is saved.
@@ -1009,6 +1005,12 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
     return NO_ERROR;
   }
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 && !exactFound && (errno == ENOTDIR || errno == ENOENT)) {
+    rc = os2layer::HostPathFromOs2(os2Dir, os2layer::Lookup::Existing, hostDir);
+    if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_PATH_NOT_FOUND;
+    if (rc != NO_ERROR) return rc;
+    fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
   if (fd < 0)
     return errno == ENOTDIR || errno == ENOENT ? ERROR_PATH_NOT_FOUND
                                                : os2layer::ApiRetFromErrno(errno);
