@@ -489,7 +489,11 @@ class StatHelpers {
   // Enough to keep one lister fed; more only compete for the same directory.
   static constexpr unsigned kMaxHelpers = 3;
   static constexpr size_t kMaxWanted = 256;
-  static constexpr size_t kMaxAhead = 256;
+  // Directories held read ahead: wide, since the helpers take wishes as a
+  // stack, not strictly in walk order, and on a tree of small directories
+  // a narrow bound fills with directories the walk needs only later while
+  // those it needs next wait. The entries bound the memory.
+  static constexpr size_t kMaxAhead = 4096;
   static constexpr size_t kRefillDirs = 32;
   static constexpr size_t kRefillEntries = 2048;
   static constexpr size_t kWishesPerHelper = 8;
