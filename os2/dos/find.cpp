@@ -497,8 +497,10 @@ class StatHelpers {
   static constexpr size_t kRefillDirs = 32;
   static constexpr size_t kRefillEntries = 2048;
   static constexpr size_t kWishesPerHelper = 8;
-  // Entries held read ahead, about 300 bytes each.
-  static constexpr size_t kMaxAheadEntries = 32 * 1024;
+  // Entries held read ahead, about 300 bytes each: some 30 MB at most.
+  // Fewer let a walk through large directories find its next one unread
+  // more often, while the helpers hold ones it needs only later.
+  static constexpr size_t kMaxAheadEntries = 96 * 1024;
   // Longer than the coarsest clock tick of the host's file time stamps.
   static constexpr int64_t kSettledNs = 50'000'000;
 
