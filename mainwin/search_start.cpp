@@ -102,6 +102,10 @@ void ReadSearchText(HWND hwnd, SearchRequest& req) {
   if (text[0] && !noText) {
     LONG at = InsertFiletext(hwnd, text);
     WinSendMsg(box, LM_SELECTITEM, MPFROMSHORT(at), MPFROMSHORT(TRUE));
+  } else if (!text[0]) {
+    // An emptied entry is no text, as it shows: the list's selection (the
+    // text of the search before) must not stand in for it.
+    WinSendMsg(box, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
   }
   SHORT selected = static_cast<SHORT>(
       SHORT1FROMMR(WinSendMsg(box, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)));

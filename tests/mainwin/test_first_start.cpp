@@ -215,6 +215,11 @@ TEST_F(FirstStartTest, GermanUserSearchesAtOnceAndSwitchesLanguage) {
     WinSetDlgItemText(hwndDlg, IDC_FILETEXT, "beta");
     done = Search();
     Result("a text narrows", done && RowCount() == 1 && InTextHistory("beta"));
+    // An emptied entry is no text, though the list still holds the last one.
+    WinSetDlgItemText(hwndDlg, IDC_FILETEXT, "");
+    done = Search();
+    Result("an emptied entry is no text", done && SearchText[0] == '\0' && RowCount() == 2,
+           std::string(SearchText) + " rows " + Rows());
     Result("the marks stay after the switch",
            MenuText(hwndMenu, CMD_IGNORECASE) == MenuText(hwndTextPopup, CMD_IGNORECASE) &&
                Checked(hwndMenu, CMD_IGNORECASE) && Checked(hwndTextPopup, CMD_IGNORECASE) &&
@@ -223,7 +228,7 @@ TEST_F(FirstStartTest, GermanUserSearchesAtOnceAndSwitchesLanguage) {
     WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(CMD_CLASSIC), 0);  // kept for the restart
   };
   Run();
-  EXPECT_EQ(results.size(), 14u);
+  EXPECT_EQ(results.size(), 15u);
 
   // The restart shows the stored classic layout with its mark.
   results.clear();
