@@ -1035,7 +1035,9 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
     ahead = std::make_shared<DirNames>();
     ahead->names = std::move(kept.names);
     fromKept = true;
-  } else {
+  } else if (!exactFound) {
+    // (With exactFound the read-ahead was asked for above, and each read
+    // serves once: nothing is left to take.)
     ahead = StatHelpers::Get().TakeNames(hostDir, identity, generation, now);
     if (ahead && ahead->listing) ahead = nullptr;  // read whole for another mask: no names kept
   }
