@@ -38,7 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> results;
-std::vector<std::string> boxes;
+std::vector<std::string>& boxes = ActionBoxes();
 std::function<void(HWND)> onDialog;  // what the "user" does in the open dialog
 std::string root;                    // host directory of the test's system
 
@@ -69,11 +69,6 @@ std::string ZipMembers(const std::string& rel) {
 
 void Result(const std::string& what, bool ok, const std::string& detail = "") {
   results.push_back(ok ? what : what + " FAILED: " + detail);
-}
-
-ULONG RecordBox(HWND, HWND, PCSZ text, PCSZ, ULONG, ULONG) {
-  boxes.push_back(text);
-  return MBID_OK;
 }
 
 LONG RowCount() {
@@ -326,10 +321,8 @@ class ActionDialogTest : public DelvixFixture {
         o, zipped));
     ASSERT_EQ(zipped.code, 0) << zipped.err;
     results.clear();
-    boxes.clear();
     ::root = Host("");
-    savedBox_ = ActionMessageBox;
-    ActionMessageBox = RecordBox;
+    RecordActionBoxes();
     StartScript(Script, Tick);
   }
   void TearDown() override {
@@ -337,10 +330,8 @@ class ActionDialogTest : public DelvixFixture {
     unsetenv("DELVIX_OPENER");
     unsetenv("DELVIX_FILE_MANAGER");
     unsetenv("DELVIX_TERMINAL");
-    ActionMessageBox = savedBox_;
     DelvixFixture::TearDown();
   }
-  ULONG (*savedBox_)(HWND, HWND, PCSZ, PCSZ, ULONG, ULONG) = nullptr;
 };
 
 TEST_F(ActionDialogTest, WalksTheChosenRows) {

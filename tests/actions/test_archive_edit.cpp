@@ -28,13 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> reports;  // the write-back's texts to the dialog
-std::vector<std::string> boxes;    // message boxes
-ULONG boxAnswer = MBID_OK;
-
-ULONG RecordBox(HWND, HWND, PCSZ text, PCSZ, ULONG, ULONG) {
-  boxes.push_back(text);
-  return boxAnswer;
-}
+std::vector<std::string>& boxes = ActionBoxes();
+ULONG& boxAnswer = ActionBoxAnswer();
 
 class ArchiveEditTest : public DelvixFixture {
  protected:
@@ -60,12 +55,9 @@ class ArchiveEditTest : public DelvixFixture {
     fs::permissions(Host("c/TOOLS/EDIT.EXE"), fs::perms::owner_all);
     std::snprintf(szEditorName, sizeof szEditorName, "C:\\TOOLS\\EDIT.EXE");
     reports.clear();
-    boxes.clear();
-    boxAnswer = MBID_OK;
     savedReport_ = ArchiveReport;
     ArchiveReport = [](HWND, PCSZ text, BOOL) { reports.push_back(text); };
-    savedBox_ = ActionMessageBox;
-    ActionMessageBox = RecordBox;
+    RecordActionBoxes();
     savedMoves_ = ActionReports;
     ActionReports.moveFailed = [](PCSZ old, APIRET rc) {
       reports.push_back("move " + std::string(old) + " " + std::to_string(rc));
@@ -76,7 +68,6 @@ class ArchiveEditTest : public DelvixFixture {
   }
   void TearDown() override {
     ArchiveReport = savedReport_;
-    ActionMessageBox = savedBox_;
     ActionReports = savedMoves_;
     TempDirReports = savedTemp_;
     ReleaseInstanceTempDir();
@@ -139,7 +130,6 @@ class ArchiveEditTest : public DelvixFixture {
   }
 
   void (*savedReport_)(HWND, PCSZ, BOOL) = nullptr;
-  ULONG (*savedBox_)(HWND, HWND, PCSZ, PCSZ, ULONG, ULONG) = nullptr;
   ActionReportHooks savedMoves_{};
   TempDirReportHooks savedTemp_{};
 };

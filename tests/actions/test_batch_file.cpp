@@ -12,12 +12,7 @@
 
 namespace {
 
-std::vector<std::string> boxes;
-
-ULONG RecordBox(HWND, HWND, PCSZ text, PCSZ, ULONG, ULONG) {
-  boxes.push_back(text);
-  return MBID_OK;
-}
+std::vector<std::string>& boxes = ActionBoxes();
 
 class BatchFileTest : public DelvixFixture {
  protected:
@@ -27,16 +22,12 @@ class BatchFileTest : public DelvixFixture {
     MakeDir("c/My Tmp");
     LoadEnglish();
     std::strcpy(NameTempDir, "C:\\My Tmp\\");  // a trailing backslash as the settings allow
-    boxes.clear();
-    savedBox_ = ActionMessageBox;
-    ActionMessageBox = RecordBox;
+    RecordActionBoxes();
   }
   void TearDown() override {
     AbandonBatchFile();
-    ActionMessageBox = savedBox_;
     DelvixFixture::TearDown();
   }
-  ULONG (*savedBox_)(HWND, HWND, PCSZ, PCSZ, ULONG, ULONG) = nullptr;
 };
 
 TEST_F(BatchFileTest, EachCommandBecomesItsLinesWithCrLf) {

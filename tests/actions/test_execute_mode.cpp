@@ -36,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> results;
-std::vector<std::string> boxes;
+std::vector<std::string>& boxes = ActionBoxes();
 // What the "user" does in the open dialog, once per tick until it says done.
 std::function<bool(HWND)> onDialog;
 std::string root;
@@ -44,11 +44,6 @@ std::string pickerStart;  // where the file picker was asked to open
 
 void Result(const std::string& what, bool ok, const std::string& detail = "") {
   results.push_back(ok ? what : what + " FAILED: " + detail);
-}
-
-ULONG RecordBox(HWND, HWND, PCSZ text, PCSZ, ULONG, ULONG) {
-  boxes.push_back(text);
-  return MBID_OK;
 }
 
 std::string ReadHost(const std::string& rel) {
@@ -262,20 +257,16 @@ class ExecuteModeTest : public DelvixFixture {
     MakeFile("c/EX/e3.cmd", "3");
     MakeFile("c/EX/q\"x.txt", "q");
     results.clear();
-    boxes.clear();
     ::root = Host("");
-    savedBox_ = ActionMessageBox;
-    ActionMessageBox = RecordBox;
+    RecordActionBoxes();
     StartScript(Script, Tick);
   }
   void TearDown() override {
     StopScript();
     onDialog = nullptr;
     unsetenv("DELVIX_TERMINAL");
-    ActionMessageBox = savedBox_;
     DelvixFixture::TearDown();
   }
-  ULONG (*savedBox_)(HWND, HWND, PCSZ, PCSZ, ULONG, ULONG) = nullptr;
 };
 
 TEST_F(ExecuteModeTest, RunsTheTemplateForEachRow) {

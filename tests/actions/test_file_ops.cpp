@@ -19,13 +19,8 @@ namespace fs = std::filesystem;
 std::vector<std::string> reports;
 bool answerYes = false;
 std::vector<std::string> asked;
-std::vector<std::string> boxes;
-ULONG boxAnswer = MBID_NO;
-
-ULONG RecordBox(HWND, HWND, PCSZ text, PCSZ, ULONG, ULONG) {
-  boxes.push_back(text);
-  return boxAnswer;
-}
+std::vector<std::string>& boxes = ActionBoxes();
+ULONG& boxAnswer = ActionBoxAnswer();
 
 class FileOpsTest : public DelvixFixture {
  protected:
@@ -40,10 +35,8 @@ class FileOpsTest : public DelvixFixture {
     reports.clear();
     asked.clear();
     answerYes = false;
-    boxes.clear();
-    boxAnswer = MBID_NO;
-    savedBox_ = ActionMessageBox;
-    ActionMessageBox = RecordBox;
+    RecordActionBoxes();
+    boxAnswer = MBID_NO;  // a question is answered No unless a test says Yes
     ActionReports.moveFailed = [](PCSZ old, APIRET rc) {
       reports.push_back("move " + std::string(old) + " " + std::to_string(rc));
     };
@@ -58,7 +51,6 @@ class FileOpsTest : public DelvixFixture {
   void TearDown() override {
     ActionReports = saved_;
     ConfirmDeleteForGood = savedConfirm_;
-    ActionMessageBox = savedBox_;
     DelvixFixture::TearDown();
   }
   void SetAttributes(PCSZ path, ULONG attributes) {
@@ -69,7 +61,6 @@ class FileOpsTest : public DelvixFixture {
   }
   ActionReportHooks saved_{};
   BOOL (*savedConfirm_)(PCSZ) = nullptr;
-  ULONG (*savedBox_)(HWND, HWND, PCSZ, PCSZ, ULONG, ULONG) = nullptr;
 };
 
 TEST_F(FileOpsTest, TheSameFileIsRecognisedHoweverItIsWritten) {

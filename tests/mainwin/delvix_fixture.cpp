@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "actions/actions.h"
 #include "lang/lang_ids.h"
 #include "mainwin/mainwin.h"
 #include "settings/lang_state.h"
@@ -14,6 +15,14 @@ namespace {
 ULONG RecordBox(HWND, HWND, PCSZ pszText, PCSZ, ULONG, ULONG) {
   RecordedBoxes().push_back(pszText ? pszText : "");
   return MBID_OK;
+}
+
+using BoxFunction = ULONG (*)(HWND, HWND, PCSZ, PCSZ, ULONG, ULONG);
+BoxFunction programActionBox = nullptr;  // set while action boxes are recorded
+
+ULONG RecordActionBox(HWND, HWND, PCSZ pszText, PCSZ, ULONG, ULONG) {
+  ActionBoxes().push_back(pszText ? pszText : "");
+  return ActionBoxAnswer();
 }
 
 constexpr ULONG TID_SCRIPT = 77;  // the script's timers on the main window
@@ -88,6 +97,23 @@ std::vector<std::string>& RecordedBoxes() {
   return boxes;
 }
 
+std::vector<std::string>& ActionBoxes() {
+  static std::vector<std::string> boxes;
+  return boxes;
+}
+
+ULONG& ActionBoxAnswer() {
+  static ULONG answer = MBID_OK;
+  return answer;
+}
+
+void RecordActionBoxes() {
+  ActionBoxes().clear();
+  ActionBoxAnswer() = MBID_OK;
+  if (!programActionBox) programActionBox = ActionMessageBox;
+  ActionMessageBox = RecordActionBox;
+}
+
 void DelvixFixture::SetUp() {
   LayerFixture::SetUp();
   MakeDir("xdg");
@@ -104,6 +130,8 @@ void DelvixFixture::TearDown() {
   if (langhmod) DosFreeModule(langhmod);
   langhmod = 0;
   LangMessageBox = WinMessageBox;
+  if (programActionBox) ActionMessageBox = programActionBox;
+  programActionBox = nullptr;
   ReleaseQueue();
   LayerFixture::TearDown();
 }

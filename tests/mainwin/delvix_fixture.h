@@ -32,6 +32,15 @@ class DelvixFixture : public LayerFixture {
 
 std::vector<std::string>& RecordedBoxes();
 
+// The action boxes (copy, move, rename, delete, edit, execute) a test
+// provokes, recorded instead of shown once it calls RecordActionBoxes (from
+// SetUp, after the fixture's); each is answered with ActionBoxAnswer(),
+// MBID_OK unless the test says otherwise. The fixture's TearDown puts the
+// program's box back.
+void RecordActionBoxes();
+std::vector<std::string>& ActionBoxes();
+ULONG& ActionBoxAnswer();
+
 // A script run inside the whole program: the main window is subclassed at
 // start-up step 10, and delayMs after step 15 the script runs from a timer
 // of the main window; it ends the program itself (CMD_EXIT). A tick, if
