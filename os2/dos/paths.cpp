@@ -203,17 +203,23 @@ APIRET AbsoluteOs2Path(std::string_view os2path, std::string& absolute) {
 
 namespace {
 
-// The drive's host root (empty for "/") and the components of the path.
-APIRET SplitHostPath(std::string_view os2path, std::string& root, std::vector<std::string>& parts) {
-  std::string abs;
-  if (APIRET rc = AbsoluteOs2Path(os2path, abs)) return rc;
-  const DriveInfo* drive = FindDrive(abs[0]);
+// The host root of a drive that can be read (empty for "/").
+APIRET HostRootOf(char letter, std::string& root) {
+  const DriveInfo* drive = FindDrive(letter);
   if (!drive) return ERROR_INVALID_DRIVE;
   if (drive->kind == DriveKind::Unreadable) return ERROR_NOT_DOS_DISK;
   if (!drive->media) return ERROR_NOT_READY;
   os2dos::EnsurePrefixOnce();
-  parts = os2dos::SplitOs2(abs.substr(3));
   root = drive->hostRoot == "/" ? "" : drive->hostRoot;
+  return NO_ERROR;
+}
+
+// The drive's host root (empty for "/") and the components of the path.
+APIRET SplitHostPath(std::string_view os2path, std::string& root, std::vector<std::string>& parts) {
+  std::string abs;
+  if (APIRET rc = AbsoluteOs2Path(os2path, abs)) return rc;
+  if (APIRET rc = HostRootOf(abs[0], root)) return rc;
+  parts = os2dos::SplitOs2(abs.substr(3));
   return NO_ERROR;
 }
 
@@ -223,17 +229,10 @@ std::string JoinHostPath(const std::string& root, const std::vector<std::string>
   return exact.empty() ? "/" : exact;
 }
 
-}  // namespace
-
 // The host path of a plain absolute OS/2 path (see PlainAbsoluteLength): the
 // drive's root and the names as they stand.
 APIRET PlainHostPath(std::string_view os2path, std::string& host) {
-  const DriveInfo* drive = FindDrive(os2path[0]);
-  if (!drive) return ERROR_INVALID_DRIVE;
-  if (drive->kind == DriveKind::Unreadable) return ERROR_NOT_DOS_DISK;
-  if (!drive->media) return ERROR_NOT_READY;
-  os2dos::EnsurePrefixOnce();
-  host = drive->hostRoot == "/" ? "" : drive->hostRoot;
+  if (APIRET rc = HostRootOf(os2path[0], host)) return rc;
   if (os2path.size() == 3) {
     if (host.empty()) host = "/";
     return NO_ERROR;
@@ -244,6 +243,8 @@ APIRET PlainHostPath(std::string_view os2path, std::string& host) {
   std::replace(host.begin() + static_cast<std::ptrdiff_t>(at), host.end(), '\\', '/');
   return NO_ERROR;
 }
+
+}  // namespace
 
 APIRET ExactHostPathFromOs2(std::string_view os2path, std::string& host) {
   if (size_t plain = os2dos::PlainAbsoluteLength(os2path))
