@@ -257,24 +257,24 @@ APIRET ExactHostPathFromOs2(std::string_view os2path, std::string& host) {
 }
 
 APIRET HostPathFromOs2(std::string_view os2path, Lookup lookup, std::string& host) {
-  struct stat st;
-  // Exact case first: one lstat answers the common case.
-  if (size_t plain = os2dos::PlainAbsoluteLength(os2path)) {
-    std::string exact;
-    if (APIRET rc = PlainHostPath(os2path.substr(0, plain), exact)) return rc;
-    if (lstat(exact.c_str(), &st) == 0) {
-      host = std::move(exact);
-      return NO_ERROR;
-    }
-  }
-  std::string root;
+  // Exact case first: one lstat answers the common case. A plain path is
+  // split into its names only when the lookup goes on name by name.
+  const size_t plain = os2dos::PlainAbsoluteLength(os2path);
+  std::string root, exact;
   std::vector<std::string> parts;
-  if (APIRET rc = SplitHostPath(os2path, root, parts)) return rc;
-  const std::string exact = JoinHostPath(root, parts);
+  if (plain) {
+    if (APIRET rc = PlainHostPath(os2path.substr(0, plain), exact)) return rc;
+  } else {
+    if (APIRET rc = SplitHostPath(os2path, root, parts)) return rc;
+    exact = JoinHostPath(root, parts);
+  }
+  struct stat st;
   if (lstat(exact.c_str(), &st) == 0) {
-    host = exact;
+    host = std::move(exact);
     return NO_ERROR;
   }
+  if (plain)
+    if (APIRET rc = SplitHostPath(os2path, root, parts)) return rc;
   if (parts.empty()) return ERROR_PATH_NOT_FOUND;  // the drive's root directory is missing
 
   std::string cur = root;
