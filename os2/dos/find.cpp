@@ -705,6 +705,33 @@ bool EntryReady(const Listing& listing, size_t i) {
   return state == kReady;
 }
 
+// Starts gathering the facts of listing's entries from first on (bare of
+// them are listed by name alone): with the helpers when mayHelp and the
+// listing is long enough, else right here. The descriptor the names came
+// from serves the statx calls; the last claimer closes it.
+void GatherFacts(int dirFd, const struct statx& dirSx, size_t first, size_t bare, bool mayHelp,
+                 const std::shared_ptr<Listing>& listing) {
+  Listing& out = *listing;
+  auto job = std::make_shared<StatJob>();
+  job->listing = listing;
+  job->dirFd = dirFd;
+  job->dirSx = dirSx;
+  job->first = first;
+  job->nextClaim = first;
+  job->total = out.entries.size();
+  out.states = std::make_unique<std::atomic<uint8_t>[]>(out.entries.size());
+  for (size_t i = 0; i < out.entries.size(); ++i)
+    out.states[i].store(i < first || out.entries[i].bare ? kReady : kPending,
+                        std::memory_order_relaxed);
+  out.job = job;
+  job->needFacts = job->total - first - bare;
+  if (!mayHelp || job->needFacts < kHelpedListing || !StatHelpers::Get().Submit(job)) {
+    while (job->RunOne()) {
+    }
+    if (int fd = job->dirFd.exchange(-1); fd >= 0) close(fd);  // every fact is in
+  }
+}
+
 // Reads the names of a directory that match mask (every name for "*" and
 // "*.*") and starts gathering their facts; ahead, when given, holds the
 // names read ahead. dirSx is the directory's own statx. Takes over dirFd and
@@ -732,9 +759,6 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
       out.entries.push_back(std::move(dot));
     }
   }
-  // The descriptor the names come from serves the statx calls of the
-  // helpers too; the last of them closes it.
-  const int statFd = dirFd;
   std::vector<NameEntry> names;
   if (ahead) {
     names = std::move(ahead->names);
@@ -770,23 +794,10 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
     out.entries.push_back(std::move(e));
   }
 
-  auto job = std::make_shared<StatJob>();
-  job->listing = listing;
-  job->dirFd = statFd;
-  job->dirSx = dirSx;
-  job->first = first;
-  job->nextClaim = first;
-  job->total = out.entries.size();
-  out.states = std::make_unique<std::atomic<uint8_t>[]>(out.entries.size());
-  for (size_t i = 0; i < out.entries.size(); ++i)
-    out.states[i].store(i < first || out.entries[i].bare ? kReady : kPending,
-                        std::memory_order_relaxed);
-  out.job = job;
-  job->needFacts = job->total - first - bare;
-  if (!mayHelp || job->needFacts < kHelpedListing || !StatHelpers::Get().Submit(job)) {
-    while (job->RunOne()) {
-    }
-    if (int fd = job->dirFd.exchange(-1); fd >= 0) close(fd);  // every fact is in
+  if (out.entries.size() - first == bare) {
+    close(dirFd);  // every entry is listed by name alone: no facts to gather
+  } else {
+    GatherFacts(dirFd, dirSx, first, bare, mayHelp, listing);
   }
   // Names that came from this thread's own keeping were read ahead already.
   // A walk's listing of every directory is followed by its subdirectories'
