@@ -288,8 +288,7 @@ class ActionDialogTest : public DelvixFixture {
     DelvixFixture::SetUp();
     ReleaseQueue();
     UseSystem("C={root}/c,boot;D={root}/d;F={dist}");
-    MakeDir("c/DELVIX");
-    fs::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEN.hlp", Host("c/DELVIX/DvxfndEN.hlp"));
+    PlaceProgramDirectory();
     MakeDir("d/OUT");
     // The opener records the host path it was given.
     MakeFile("opener.sh", "#!/bin/sh\necho \"$1\" >> '" + Host("opened.txt") + "'\n");

@@ -246,8 +246,7 @@ class ExecuteModeTest : public DelvixFixture {
     DelvixFixture::SetUp();
     ReleaseQueue();
     UseSystem("C={root}/c,boot;F={dist}");
-    MakeDir("c/DELVIX");
-    fs::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEN.hlp", Host("c/DELVIX/DvxfndEN.hlp"));
+    PlaceProgramDirectory();
     MakeFile("term.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + Host("terminal.txt") + "'\n");
     fs::permissions(Host("term.sh"), fs::perms::owner_all);
     setenv("DELVIX_TERMINAL", Host("term.sh").c_str(), 1);

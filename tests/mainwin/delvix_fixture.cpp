@@ -1,6 +1,7 @@
 #include "delvix_fixture.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "actions/actions.h"
 #include "lang/lang_ids.h"
@@ -134,6 +135,12 @@ void DelvixFixture::TearDown() {
   programActionBox = nullptr;
   ReleaseQueue();
   LayerFixture::TearDown();
+}
+
+void DelvixFixture::PlaceProgramDirectory() {
+  MakeDir("c/DELVIX");
+  std::filesystem::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEN.hlp",
+                             Host("c/DELVIX/DvxfndEN.hlp"));
 }
 
 void DelvixFixture::ReleaseQueue() {

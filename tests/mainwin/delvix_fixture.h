@@ -21,6 +21,9 @@ class DelvixFixture : public LayerFixture {
   void UseSystem(const std::string& drives);
   // Loads DvxfndEN into langhmod.
   void LoadEnglish();
+  // The program's directory C:\DELVIX, where the whole-program tests start
+  // Delvix.exe from, with the English help file in it.
+  void PlaceProgramDirectory();
   // Gives up the test thread's queue, for code that creates its own.
   void ReleaseQueue();
   // Serves the thread's queue until pred holds or the safety limit passes.

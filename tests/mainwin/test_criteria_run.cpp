@@ -501,8 +501,7 @@ class CriteriaRunTest : public DelvixFixture {
     DelvixFixture::SetUp();
     ReleaseQueue();
     UseSystem("C={root}/c,boot;F={dist}");
-    MakeDir("c/DELVIX");
-    fs::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEN.hlp", Host("c/DELVIX/DvxfndEN.hlp"));
+    PlaceProgramDirectory();
     setenv("LANG", "en_US.UTF-8", 1);
     time_t now = std::time(nullptr);
     for (const Dated& d : kDated) {

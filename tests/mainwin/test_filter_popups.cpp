@@ -252,8 +252,7 @@ class FilterPopupTest : public DelvixFixture {
   void SetUp() override {
     DelvixFixture::SetUp();
     ReleaseQueue();  // the program makes its own
-    MakeDir("c/DELVIX");
-    fs::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEN.hlp", Host("c/DELVIX/DvxfndEN.hlp"));
+    PlaceProgramDirectory();
     setenv("LANG", "en_US.UTF-8", 1);
     setenv("DVXPATHS", "C:\\P1;C:\\P2", 1);
     setenv("DVXHOSTDIR", Host("c/DELVIX").c_str(), 1);

@@ -174,8 +174,7 @@ class KeyboardTest : public DelvixFixture {
   void SetUp() override {
     DelvixFixture::SetUp();
     ReleaseQueue();  // the program makes its own
-    MakeDir("c/DELVIX");
-    fs::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEN.hlp", Host("c/DELVIX/DvxfndEN.hlp"));
+    PlaceProgramDirectory();
     fs::create_directories(DELVIX_SCREENSHOT_DIR);
     setenv("LANG", "en_US.UTF-8", 1);
     results.clear();

@@ -325,8 +325,7 @@ class ResultColumnsTest : public DelvixFixture {
     setenv("TZ", "UTC", 1);
     tzset();
     UseSystem("C={root}/c,boot;F={dist}");
-    MakeDir("c/DELVIX");
-    fs::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEN.hlp", Host("c/DELVIX/DvxfndEN.hlp"));
+    PlaceProgramDirectory();
     setenv("LANG", "en_US.UTF-8", 1);
     struct File {
       const char* name;

@@ -318,8 +318,7 @@ class SearchRunTest : public DelvixFixture {
     DelvixFixture::SetUp();
     ReleaseQueue();  // the program makes its own
     UseSystem("C={root}/c,boot;D={root}/d;F={dist}");
-    MakeDir("c/DELVIX");
-    fs::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEN.hlp", Host("c/DELVIX/DvxfndEN.hlp"));
+    PlaceProgramDirectory();
     setenv("LANG", "en_US.UTF-8", 1);
     fs::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEA.txt", Host("c/DELVIX/DvxfndEA.txt"));
     MakeFile("c/a.txt", "a");

@@ -131,8 +131,7 @@ class StartupFlowTest : public DelvixFixture {
   void SetUp() override {
     DelvixFixture::SetUp();
     ReleaseQueue();  // the program makes its own
-    MakeDir("c/DELVIX");
-    fs::copy_file(std::string(DELVIX_DIST_DIR) + "/DvxfndEN.hlp", Host("c/DELVIX/DvxfndEN.hlp"));
+    PlaceProgramDirectory();
     setenv("LANG", "en_US.UTF-8", 1);
     steps.clear();
     clientMessages.clear();
