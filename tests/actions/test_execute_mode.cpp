@@ -269,9 +269,7 @@ class ExecuteModeTest : public DelvixFixture {
 };
 
 TEST_F(ExecuteModeTest, RunsTheTemplateForEachRow) {
-  char program[] = "C:\\DELVIX\\Delvix.exe";
-  char* argv[] = {program, nullptr};
-  ASSERT_EQ(DelvixMain(1, argv), 0);
+  ASSERT_EQ(RunDelvix(), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
   EXPECT_EQ(results.size(), 8u);
 }

@@ -98,6 +98,12 @@ std::vector<std::string>& RecordedBoxes() {
   return boxes;
 }
 
+int RunDelvix() {
+  char program[] = "C:\\DELVIX\\Delvix.exe";
+  char* argv[] = {program, nullptr};
+  return DelvixMain(1, argv);
+}
+
 std::vector<std::string>& ActionBoxes() {
   static std::vector<std::string> boxes;
   return boxes;

@@ -51,6 +51,9 @@ ULONG& ActionBoxAnswer();
 // or working an open dialog). Tests start the program with DelvixMain after
 // StartScript and call StopScript after it.
 void StartScript(void (*script)(), void (*tick)() = nullptr, ULONG delayMs = 400);
+// Runs the whole program as C:\DELVIX\Delvix.exe, without arguments, and
+// returns its exit code.
+int RunDelvix();
 void StopScript();
 // From a tick: answers the program's open message box OK, as a user would,
 // and keeps its text behind prefix in boxes.

@@ -540,9 +540,7 @@ class CriteriaRunTest : public DelvixFixture {
 };
 
 TEST_F(CriteriaRunTest, EveryCriterionSelectsItsFilesInBothLayouts) {
-  char program[] = "C:\\DELVIX\\Delvix.exe";
-  char* argv[] = {program, nullptr};
-  ASSERT_EQ(DelvixMain(1, argv), 0);
+  ASSERT_EQ(RunDelvix(), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
   EXPECT_GE(results.size(), 40u);
   for (const char* picture : {"criteria_date.png", "criteria_size.png", "criteria_panel.png"})

@@ -126,10 +126,8 @@ class FirstStartTest : public DelvixFixture {
     DelvixFixture::TearDown();
   }
   void Run() {
-    char program[] = "C:\\DELVIX\\Delvix.exe";
-    char* argv[] = {program, nullptr};
     IniFirstPass = 1;
-    ASSERT_EQ(DelvixMain(1, argv), 0);
+    ASSERT_EQ(RunDelvix(), 0);
     for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
   }
 };

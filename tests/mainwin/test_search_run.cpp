@@ -349,9 +349,7 @@ class SearchRunTest : public DelvixFixture {
 };
 
 TEST_F(SearchRunTest, SearchesStopsAndFillsTheList) {
-  char program[] = "C:\\DELVIX\\Delvix.exe";
-  char* argv[] = {program, nullptr};
-  ASSERT_EQ(DelvixMain(1, argv), 0);
+  ASSERT_EQ(RunDelvix(), 0);
   for (const std::string& r : results) EXPECT_EQ(r.find("FAILED"), std::string::npos) << r;
   EXPECT_EQ(results.size(), 28u);
   EXPECT_TRUE(fs::exists(screenshot));

@@ -286,10 +286,8 @@ class NotebookTest : public DelvixFixture {
     DelvixFixture::TearDown();
   }
   int Run() {
-    char program[] = "C:\\DELVIX\\Delvix.exe";
-    char* argv[] = {program, nullptr};
     IniFirstPass = 1;
-    return DelvixMain(1, argv);
+    return RunDelvix();
   }
   std::string Ini() {
     std::ifstream in(Host("c/DELVIX/Delvix.ini"), std::ios::binary);

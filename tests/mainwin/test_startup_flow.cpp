@@ -147,11 +147,7 @@ class StartupFlowTest : public DelvixFixture {
     Startup.step = nullptr;
     DelvixFixture::TearDown();
   }
-  int Run() {
-    char program[] = "C:\\DELVIX\\Delvix.exe";
-    char* argv[] = {program, nullptr};
-    return DelvixMain(1, argv);
-  }
+  int Run() { return RunDelvix(); }
 };
 
 TEST_F(StartupFlowTest, StartsInOrderRunsAndShutsDown) {
