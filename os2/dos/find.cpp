@@ -345,6 +345,14 @@ struct Wish {
   bool whole = false;
 };
 
+// Sibling directories to read ahead, one after another.
+struct WishRun {
+  Wish pattern;  // how; its host directory is each of dirs in turn
+  std::vector<std::string> dirs;
+  size_t next = 0;  // the first one not yet taken
+  size_t Remaining() const { return dirs.size() - next; }
+};
+
 // A directory read ahead of its listing: its names, or its whole listing.
 struct DirNames {
   std::vector<NameEntry> names;
@@ -436,22 +444,29 @@ class StatHelpers {
   }
 
   // Asks for these directories, the first one first, the way the pattern
-  // says (its host directory is replaced by each of them).
+  // says (its host directory is replaced by each of them). They are kept as
+  // one run of siblings, however many: a walk needs them one after another,
+  // each after the subtree of the one before.
   void ReadAhead(std::vector<std::string> dirs, const Wish& pattern) {
     if (dirs.empty() || !os2layer::SeveralProcessors()) return;
     size_t wake = 0;
     {
       std::lock_guard lock(mutex_);
       if (!Started()) return;
-      for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
-        if (ahead_.count(*it) || reading_.count(*it)) continue;
-        std::erase_if(wanted_, [&](const Wish& w) { return w.hostDir == *it; });
-        Wish w = pattern;
-        w.hostDir = std::move(*it);
-        wanted_.push_back(std::move(w));
+      // The same siblings asked for twice (the lister and a helper both read
+      // their parent) are read once.
+      if (!wanted_.empty() && wanted_.back().Remaining() > 0 &&
+          wanted_.back().dirs[wanted_.back().next] == dirs.front())
+        return;
+      WishRun run;
+      run.pattern = pattern;
+      run.dirs = std::move(dirs);
+      wishes_ += run.dirs.size();
+      wanted_.push_back(std::move(run));
+      if (wanted_.size() > kMaxRuns) {  // the oldest runs go
+        for (size_t i = 0; i + kMaxRuns < wanted_.size(); ++i) wishes_ -= wanted_[i].Remaining();
+        wanted_.erase(wanted_.begin(), wanted_.end() - kMaxRuns);
       }
-      if (wanted_.size() > kMaxWanted)
-        wanted_.erase(wanted_.begin(), wanted_.end() - kMaxWanted);  // the oldest wishes go
       if (Full()) DropStale(std::chrono::steady_clock::now());
       wake = HelpersToWake();
     }
@@ -465,14 +480,17 @@ class StatHelpers {
   // wake-up, on a busy machine a turn of the scheduler.
   std::shared_ptr<DirNames> TakeNames(const std::string& hostDir, const DirIdentity& identity,
                                       uint64_t generation,
-                                      std::chrono::steady_clock::time_point now) {
+                                      std::chrono::steady_clock::time_point now, bool& beingRead) {
     std::unique_lock lock(mutex_);
     if (!started_ || count_ == 0) return nullptr;
-    if (reading_.count(hostDir)) {
-      abandoned_.insert(hostDir);  // the helper's read goes when it is done
+    beingRead = reading_.count(hostDir) != 0;
+    if (beingRead) {
+      // The helper's read goes when it is done; it has asked for the
+      // subdirectories already, or will.
+      abandoned_.insert(hostDir);
       return nullptr;
     }
-    std::erase_if(wanted_, [&](const Wish& w) { return w.hostDir == hostDir; });
+    Unwish(hostDir);
     auto it = ahead_.find(hostDir);
     if (it == ahead_.end()) return nullptr;
     std::shared_ptr<DirNames> names = std::move(it->second);
@@ -488,7 +506,10 @@ class StatHelpers {
  private:
   // Enough to keep one lister fed; more only compete for the same directory.
   static constexpr unsigned kMaxHelpers = 3;
-  static constexpr size_t kMaxWanted = 256;
+  // How far down the stack of runs, and how far into a run, a lister looks
+  // for the wish its own listing makes moot.
+  static constexpr size_t kUnwishRuns = 16;
+  static constexpr size_t kUnwishSkip = 8;
   // Directories held read ahead: wide, since the helpers take wishes as a
   // stack, not strictly in walk order, and on a tree of small directories
   // a narrow bound fills with directories the walk needs only later while
@@ -501,6 +522,9 @@ class StatHelpers {
   // Fewer let a walk through large directories find its next one unread
   // more often, while the helpers hold ones it needs only later.
   static constexpr size_t kMaxAheadEntries = 96 * 1024;
+  // Runs of siblings asked for: one per directory listed and not yet
+  // walked through, about as many as the walk is deep plus those read ahead.
+  static constexpr size_t kMaxRuns = kMaxAhead;
   // Longer than the coarsest clock tick of the host's file time stamps.
   static constexpr int64_t kSettledNs = 50'000'000;
 
@@ -532,9 +556,9 @@ class StatHelpers {
   // running ones keep up with them (a running helper takes the next wish
   // without being told), one more for every kWishesPerHelper waiting.
   size_t HelpersToWake() const {
-    if (idle_ == 0 || wanted_.empty() || !Roomy()) return 0;
+    if (idle_ == 0 || wishes_ == 0 || !Roomy()) return 0;
     const size_t running = count_ - idle_;
-    const size_t called = (wanted_.size() + kWishesPerHelper - 1) / kWishesPerHelper;
+    const size_t called = (wishes_ + kWishesPerHelper - 1) / kWishesPerHelper;
     return called > running ? std::min<size_t>(called - running, idle_) : 0;
   }
 
@@ -551,14 +575,51 @@ class StatHelpers {
     }
   }
 
+  // The next directory to read ahead: the first unread one of the last run.
+  bool NextWish(Wish& wish) {
+    while (!wanted_.empty()) {
+      WishRun& run = wanted_.back();
+      if (run.Remaining() == 0) {
+        wanted_.pop_back();
+        continue;
+      }
+      std::string& dir = run.dirs[run.next++];
+      --wishes_;
+      if (ahead_.count(dir) || reading_.count(dir)) continue;
+      wish = run.pattern;
+      wish.hostDir = std::move(dir);
+      return true;
+    }
+    return false;
+  }
+
+  // A lister lists hostDir itself: nobody need read it ahead any more, nor
+  // the siblings before it, which the walk has passed. The wish is near the
+  // top of the stack, since the runs above it are of the directories the
+  // walk went through before.
+  void Unwish(const std::string& hostDir) {
+    size_t looked = 0;
+    for (auto run = wanted_.rbegin(); run != wanted_.rend() && looked < kUnwishRuns; ++run) {
+      if (run->Remaining() == 0) continue;
+      ++looked;
+      const size_t end = std::min(run->dirs.size(), run->next + kUnwishSkip);
+      for (size_t i = run->next; i < end; ++i) {
+        if (run->dirs[i] != hostDir) continue;
+        wishes_ -= i + 1 - run->next;
+        run->next = i + 1;
+        return;
+      }
+    }
+  }
+
   void Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
       // No look-out spin: a lister never waits for a sleeping helper, it
       // gathers the unclaimed facts itself, so a helper that sleeps until
       // the next job only costs that job's first moments of help.
-      auto ready = [this] { return !jobs_.empty() || (!wanted_.empty() && !Full()); };
-      if (!ready() && Full() && !wanted_.empty()) {
+      auto ready = [this] { return !jobs_.empty() || (wishes_ > 0 && !Full()); };
+      if (!ready() && Full() && wishes_ > 0) {
         // Nobody may come for what is held: look again once it has aged.
         ++idle_;
         wake_.wait_for(lock, kCacheLifetime, ready);
@@ -581,8 +642,8 @@ class StatHelpers {
         if (!jobs_.empty() && jobs_.front() == job) jobs_.pop_front();
         continue;
       }
-      Wish wish = std::move(wanted_.back());
-      wanted_.pop_back();
+      Wish wish;
+      if (!NextWish(wish)) continue;
       reading_.insert(wish.hostDir);
       lock.unlock();
       std::shared_ptr<DirNames> names = ReadDirAhead(wish);
@@ -649,7 +710,8 @@ class StatHelpers {
   AdaptiveMutex mutex_;
   std::condition_variable_any wake_;
   std::deque<std::shared_ptr<StatJob>> jobs_;
-  std::vector<Wish> wanted_;  // a stack: the last wish is read first
+  std::vector<WishRun> wanted_;  // a stack: the last run is read first, in order
+  size_t wishes_ = 0;            // directories left in the runs
   std::set<std::string> reading_;
   std::set<std::string> abandoned_;  // being read, but read by the lister meanwhile
   std::map<std::string, std::shared_ptr<DirNames>> ahead_;
@@ -662,9 +724,6 @@ class StatHelpers {
 // Pauses the lister waits for an entry a helper holds before it gathers the
 // entry itself: a few microseconds, longer than one entry's facts take.
 constexpr unsigned kPatience = 256;
-
-// Subdirectories of a listing read ahead for the walk that lists them next.
-constexpr size_t kReadAheadDirs = 32;
 
 // Waits until the facts of entry i are there, gathering other entries of the
 // listing meanwhile. True when the entry is kept.
@@ -777,7 +836,7 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
     // so only these names can be subdirectories.
     const bool mayBeDir = n.type == DT_DIR || n.type == DT_UNKNOWN;
     if (mayBeDir && dirNames) dirNames->push_back(n);
-    if (n.type == DT_DIR && subdirs.size() < kReadAheadDirs) subdirs.push_back(prefix + n.name);
+    if (n.type == DT_DIR && dirNames) subdirs.push_back(prefix + n.name);
     if (onlyDirs && !mayBeDir) continue;
     if (!everyName && !(scope.everyDir && mayBeDir) && !MatchMask(mask, n.name)) continue;
     Entry e;
@@ -1005,9 +1064,10 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
   // A walk's listing read ahead whole serves as it is: no open, no read.
   // With one processor nothing is read ahead, and the status call that
   // would check a read-ahead listing is saved.
+  bool beingRead = false;  // by a helper, who asks for the subdirectories
   if (exactFound) {
     std::shared_ptr<DirNames> ahead =
-        StatHelpers::Get().TakeNames(hostDir, IdentityOf(dirSx), generation, now);
+        StatHelpers::Get().TakeNames(hostDir, IdentityOf(dirSx), generation, now, beingRead);
     if (ahead && ahead->listing && ahead->mask == mask && ahead->scope == scope) {
       listing = std::move(ahead->listing);
       return NO_ERROR;
@@ -1049,13 +1109,16 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
   } else if (!exactFound) {
     // (With exactFound the read-ahead was asked for above, and each read
     // serves once: nothing is left to take.)
-    ahead = StatHelpers::Get().TakeNames(hostDir, identity, generation, now);
+    bool namesBeingRead = false;  // read as names only: the subdirectories are not asked for
+    ahead = StatHelpers::Get().TakeNames(hostDir, identity, generation, now, namesBeingRead);
     if (ahead && ahead->listing) ahead = nullptr;  // read whole for another mask: no names kept
   }
   kept = DirNamesCache{};  // one reuse, like the complete listing
   std::vector<NameEntry> dirNames;
+  // (The names of a walk's listing serve nothing else than its read-ahead.)
+  const bool askAhead = !fromKept && !(scope.everyDir && beingRead);
   rc = ReadListing(fd, hostDir, dirSx, !root, mask, scope, true, ahead.get(), fresh,
-                   fromKept ? nullptr : &dirNames);  // closes fd
+                   askAhead ? &dirNames : nullptr);  // closes fd
   if (rc != NO_ERROR) return rc;
   // A listing of every directory needs no directories-only listing after it.
   if (!fresh->complete && !onlyDirs && !scope.everyDir) {
