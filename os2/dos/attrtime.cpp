@@ -132,8 +132,8 @@ struct XattrArgs {
 
 }  // namespace
 
-ULONG ReadStoredAttributesAt(int dirFd, const char* name, const std::string& hostPath,
-                             bool* supported) {
+ULONG ReadStoredAttributesAt(int dirFd, const char* name, std::string_view hostDir,
+                             std::string_view entryName, bool* supported) {
   char value[64];
   ssize_t n = -1;
   if (!getxattratMissing.load(std::memory_order_relaxed)) {
@@ -141,8 +141,12 @@ ULONG ReadStoredAttributesAt(int dirFd, const char* name, const std::string& hos
     n = syscall(kGetxattratCall, dirFd, name, 0, kDosAttrib, &args, sizeof args);
     if (n < 0 && errno == ENOSYS) getxattratMissing.store(true, std::memory_order_relaxed);
   }
-  if (getxattratMissing.load(std::memory_order_relaxed))
-    n = getxattr(hostPath.c_str(), kDosAttrib, value, sizeof value);
+  if (getxattratMissing.load(std::memory_order_relaxed)) {
+    std::string path(hostDir == "/" ? std::string_view() : hostDir);
+    path += '/';
+    path += entryName;
+    n = getxattr(path.c_str(), kDosAttrib, value, sizeof value);
+  }
   if (n < 0 && NoXattrSupport(errno) && supported) *supported = false;
   if (n <= 0) return 0;
   return ParseStoredAttributes(std::string_view(value, static_cast<size_t>(n)));

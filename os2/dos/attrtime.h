@@ -30,11 +30,12 @@ bool StatFd(int fd, struct statx& sx);
 // The stored bits of user.DOSATTRIB, 0 when absent or unreadable. Exactly one
 // xattr read. fd is used when >= 0, else the path.
 ULONG ReadStoredAttributes(int fd, const std::string& host);
-// The same for the entry name of the directory dirFd; hostPath (the entry's
-// full host path) serves kernels without a directory-relative xattr call.
-// *supported is cleared when the file system keeps no user xattrs at all.
-ULONG ReadStoredAttributesAt(int dirFd, const char* name, const std::string& hostPath,
-                             bool* supported);
+// The same for the entry name of the directory dirFd; its host directory
+// and entry name make the full path for kernels without a
+// directory-relative xattr call. *supported is cleared when the file system
+// keeps no user xattrs at all.
+ULONG ReadStoredAttributesAt(int dirFd, const char* name, std::string_view hostDir,
+                             std::string_view entryName, bool* supported);
 // Parses the text form "0x20" (Samba's convention); anything else gives 0.
 ULONG ParseStoredAttributes(std::string_view value);
 

@@ -46,6 +46,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "adaptive_mutex.h"
@@ -274,11 +275,8 @@ bool StatEntry(int dirFd, const char* name, const struct statx& dirSx, const std
     if (!SameDevice(sx, dirSx) || IsMountRoot(sx)) return false;
   }
   if (xattrs.load(std::memory_order_relaxed)) {
-    std::string path = hostDir == "/" ? std::string() : hostDir;
-    path += '/';
-    path += e.name;
     bool supported = true;
-    stored = ReadStoredAttributesAt(dirFd, name, path, &supported);
+    stored = ReadStoredAttributesAt(dirFd, name, hostDir, e.name, &supported);
     if (!supported) xattrs.store(false, std::memory_order_relaxed);
   }
   return true;
@@ -353,6 +351,12 @@ struct WishRun {
   size_t Remaining() const { return dirs.size() - next; }
 };
 
+// A directory a helper reads now (the helper's own copy of its path).
+struct Reading {
+  const std::string* dir;
+  bool abandoned;  // read by the lister meanwhile: the helper's read goes
+};
+
 // A directory read ahead of its listing: its names, or its whole listing.
 struct DirNames {
   std::vector<NameEntry> names;
@@ -405,9 +409,17 @@ inline void CpuPause() {
 #endif
 }
 
+// What a listing does with its subdirectories besides listing them.
+struct SubdirUse {
+  std::vector<NameEntry>* names = nullptr;  // receives their names (a narrower listing's keeping)
+  bool readAhead = false;                   // asks for them to be read ahead
+  // Receives their paths instead, for a helper that asks for them itself.
+  std::vector<std::string>* paths = nullptr;
+};
+
 APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& dirSx, bool withDots,
                    std::string_view mask, ListingScope scope, bool mayHelp, DirNames* ahead,
-                   const std::shared_ptr<Listing>& listing, std::vector<NameEntry>* dirNames);
+                   const std::shared_ptr<Listing>& listing, SubdirUse subdirUse);
 
 // The helper threads, shared by every listing of the process. They only call
 // the host, never the layer, so they are no threads of the program. Besides
@@ -424,6 +436,8 @@ class StatHelpers {
     static StatHelpers* helpers = new StatHelpers;  // outlives static teardown
     return *helpers;
   }
+
+  StatHelpers() { reading_.reserve(kMaxHelpers); }
 
   // Hands a job to the helpers; false when there are none (they could not
   // be started), the caller then gathers the facts alone.
@@ -453,21 +467,7 @@ class StatHelpers {
     {
       std::lock_guard lock(mutex_);
       if (!Started()) return;
-      // The same siblings asked for twice (the lister and a helper both read
-      // their parent) are read once.
-      if (!wanted_.empty() && wanted_.back().Remaining() > 0 &&
-          wanted_.back().dirs[wanted_.back().next] == dirs.front())
-        return;
-      WishRun run;
-      run.pattern = pattern;
-      run.dirs = std::move(dirs);
-      wishes_ += run.dirs.size();
-      wanted_.push_back(std::move(run));
-      if (wanted_.size() > kMaxRuns) {  // the oldest runs go
-        for (size_t i = 0; i + kMaxRuns < wanted_.size(); ++i) wishes_ -= wanted_[i].Remaining();
-        wanted_.erase(wanted_.begin(), wanted_.end() - kMaxRuns);
-      }
-      if (Full()) DropStale(std::chrono::steady_clock::now());
+      PushRun(std::move(dirs), pattern);
       wake = HelpersToWake();
     }
     for (size_t i = 0; i < wake; ++i) wake_.notify_one();
@@ -483,11 +483,12 @@ class StatHelpers {
                                       std::chrono::steady_clock::time_point now, bool& beingRead) {
     std::unique_lock lock(mutex_);
     if (!started_ || count_ == 0) return nullptr;
-    beingRead = reading_.count(hostDir) != 0;
+    Reading* read = BeingRead(hostDir);
+    beingRead = read != nullptr;
     if (beingRead) {
       // The helper's read goes when it is done; it has asked for the
       // subdirectories already, or will.
-      abandoned_.insert(hostDir);
+      read->abandoned = true;
       return nullptr;
     }
     Unwish(hostDir);
@@ -575,6 +576,31 @@ class StatHelpers {
     }
   }
 
+  void PushRun(std::vector<std::string> dirs, const Wish& pattern) {
+    // The same siblings asked for twice (the lister and a helper both read
+    // their parent) are read once.
+    if (!wanted_.empty() && wanted_.back().Remaining() > 0 &&
+        wanted_.back().dirs[wanted_.back().next] == dirs.front())
+      return;
+    WishRun run;
+    run.pattern = pattern;
+    run.pattern.hostDir.clear();
+    run.dirs = std::move(dirs);
+    wishes_ += run.dirs.size();
+    wanted_.push_back(std::move(run));
+    if (wanted_.size() > kMaxRuns) {  // the oldest runs go
+      for (size_t i = 0; i + kMaxRuns < wanted_.size(); ++i) wishes_ -= wanted_[i].Remaining();
+      wanted_.erase(wanted_.begin(), wanted_.end() - kMaxRuns);
+    }
+    if (Full()) DropStale(std::chrono::steady_clock::now());
+  }
+
+  Reading* BeingRead(const std::string& hostDir) {
+    for (Reading& r : reading_)
+      if (*r.dir == hostDir) return &r;
+    return nullptr;
+  }
+
   // The next directory to read ahead: the first unread one of the last run.
   bool NextWish(Wish& wish) {
     while (!wanted_.empty()) {
@@ -585,7 +611,7 @@ class StatHelpers {
       }
       std::string& dir = run.dirs[run.next++];
       --wishes_;
-      if (ahead_.count(dir) || reading_.count(dir)) continue;
+      if (ahead_.count(dir) || BeingRead(dir)) continue;
       wish = run.pattern;
       wish.hostDir = std::move(dir);
       return true;
@@ -644,22 +670,44 @@ class StatHelpers {
       }
       Wish wish;
       if (!NextWish(wish)) continue;
-      reading_.insert(wish.hostDir);
+      reading_.push_back(Reading{&wish.hostDir, false});
       lock.unlock();
-      std::shared_ptr<DirNames> names = ReadDirAhead(wish);
+      std::vector<std::string> subdirs;
+      std::shared_ptr<DirNames> names = ReadDirAhead(wish, subdirs);
       lock.lock();
-      reading_.erase(wish.hostDir);
-      if (abandoned_.erase(wish.hostDir) || !names) continue;
-      aheadEntries_ += names->Entries();
-      auto [it, fresh] = ahead_.try_emplace(std::move(wish.hostDir), names);
-      if (!fresh) {
-        aheadEntries_ -= it->second->Entries();
-        it->second = std::move(names);
+      auto mine = std::find_if(reading_.begin(), reading_.end(),
+                               [&](const Reading& r) { return r.dir == &wish.hostDir; });
+      const bool abandoned = mine->abandoned;
+      *mine = reading_.back();
+      reading_.pop_back();
+      // Asked for even when the lister took the directory over: it leaves
+      // that to the helper. The helper goes on with them under the same
+      // lock, and wakes others only when they are many.
+      size_t wake = 0;
+      if (!subdirs.empty()) {
+        PushRun(std::move(subdirs), wish);
+        wake = HelpersToWake();
+      }
+      if (!abandoned && names) {
+        aheadEntries_ += names->Entries();
+        auto [it, fresh] = ahead_.try_emplace(std::move(wish.hostDir), names);
+        if (!fresh) {
+          aheadEntries_ -= it->second->Entries();
+          it->second = std::move(names);
+        }
+      }
+      if (wake > 0) {
+        lock.unlock();
+        for (size_t i = 0; i < wake; ++i) wake_.notify_one();
+        lock.lock();
       }
     }
   }
 
-  static std::shared_ptr<DirNames> ReadDirAhead(const Wish& wish) {
+  // Reads a wish; subdirs receives the subdirectories of a whole listing,
+  // to be read ahead after it.
+  static std::shared_ptr<DirNames> ReadDirAhead(const Wish& wish,
+                                                std::vector<std::string>& subdirs) {
     try {
       auto names = std::make_shared<DirNames>();
       // Taken before the directory is read: a change during the read makes
@@ -693,9 +741,10 @@ class StatHelpers {
       }
       // Subdirectories are never drive roots: their listings have "." and "..".
       auto listing = std::make_shared<Listing>();
-      std::vector<NameEntry> dirNames;
+      SubdirUse subdirUse;
+      subdirUse.paths = &subdirs;
       if (ReadListing(fd, wish.hostDir, sx, true, wish.mask, wish.scope, false, nullptr, listing,
-                      &dirNames) != NO_ERROR)  // closes fd
+                      subdirUse) != NO_ERROR)  // closes fd
         return nullptr;
       names->listing = std::move(listing);
       names->mask = wish.mask;
@@ -712,9 +761,9 @@ class StatHelpers {
   std::deque<std::shared_ptr<StatJob>> jobs_;
   std::vector<WishRun> wanted_;  // a stack: the last run is read first, in order
   size_t wishes_ = 0;            // directories left in the runs
-  std::set<std::string> reading_;
-  std::set<std::string> abandoned_;  // being read, but read by the lister meanwhile
-  std::map<std::string, std::shared_ptr<DirNames>> ahead_;
+  // The directories the helpers read now, one each at most: a few.
+  std::vector<Reading> reading_;
+  std::unordered_map<std::string, std::shared_ptr<DirNames>> ahead_;
   size_t aheadEntries_ = 0;
   unsigned idle_ = 0;  // helpers asleep in Run
   bool started_ = false;
@@ -794,13 +843,13 @@ void GatherFacts(int dirFd, const struct statx& dirSx, size_t first, size_t bare
 // Reads the names of a directory that match mask (every name for "*" and
 // "*.*") and starts gathering their facts; ahead, when given, holds the
 // names read ahead. dirSx is the directory's own statx. Takes over dirFd and
-// closes it. dirNames, when given, receives the names of the possible
-// subdirectories, which are then read ahead. mayHelp lets the helpers
+// closes it. subdirUse says what becomes of the names of the possible
+// subdirectories. mayHelp lets the helpers
 // gather the facts along with the caller (a helper reading ahead gathers
 // them alone).
 APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& dirSx, bool withDots,
                    std::string_view mask, ListingScope scope, bool mayHelp, DirNames* ahead,
-                   const std::shared_ptr<Listing>& listing, std::vector<NameEntry>* dirNames) {
+                   const std::shared_ptr<Listing>& listing, SubdirUse subdirUse) {
   Listing& out = *listing;
   out.hostDir = hostDir;
   const bool everyName = MatchesEverything(mask);
@@ -818,16 +867,21 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
       out.entries.push_back(std::move(dot));
     }
   }
-  std::vector<NameEntry> names;
+  // Kept from listing to listing: most of a walk's directories are small,
+  // and growing a fresh vector each time would cost more than the names.
+  thread_local std::vector<NameEntry> names;
+  names.clear();
   if (ahead) {
-    names = std::move(ahead->names);
+    names.swap(ahead->names);
   } else if (!ReadNames(dirFd, names)) {
     APIRET rc = os2layer::ApiRetFromErrno(errno);
     close(dirFd);
     return rc;
   }
   const size_t first = out.entries.size();
+  out.entries.reserve(first + names.size());
   std::vector<std::string> subdirs;
+  const bool wantPaths = subdirUse.readAhead || subdirUse.paths;
   size_t bare = 0;  // entries that need no facts
   std::string prefix = hostDir == "/" ? std::string() : hostDir;
   prefix += '/';
@@ -835,8 +889,8 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
     // A link is never listed as a directory (it could lead into a loop),
     // so only these names can be subdirectories.
     const bool mayBeDir = n.type == DT_DIR || n.type == DT_UNKNOWN;
-    if (mayBeDir && dirNames) dirNames->push_back(n);
-    if (n.type == DT_DIR && dirNames) subdirs.push_back(prefix + n.name);
+    if (mayBeDir && subdirUse.names) subdirUse.names->push_back(n);
+    if (n.type == DT_DIR && wantPaths) subdirs.push_back(prefix + n.name);
     if (onlyDirs && !mayBeDir) continue;
     if (!everyName && !(scope.everyDir && mayBeDir) && !MatchMask(mask, n.name)) continue;
     Entry e;
@@ -858,10 +912,11 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
   } else {
     GatherFacts(dirFd, dirSx, first, bare, mayHelp, listing);
   }
-  // Names that came from this thread's own keeping were read ahead already.
   // A walk's listing of every directory is followed by its subdirectories'
   // listings of the same mask: those are read ahead whole.
-  if (dirNames) {
+  if (subdirUse.paths) {
+    *subdirUse.paths = std::move(subdirs);
+  } else if (subdirUse.readAhead) {
     Wish pattern;
     pattern.whole = scope.everyDir;
     if (pattern.whole) {
@@ -1115,10 +1170,13 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
   }
   kept = DirNamesCache{};  // one reuse, like the complete listing
   std::vector<NameEntry> dirNames;
-  // (The names of a walk's listing serve nothing else than its read-ahead.)
-  const bool askAhead = !fromKept && !(scope.everyDir && beingRead);
+  // Names that came from this thread's own keeping were read ahead already,
+  // and a helper that reads the directory asks for its subdirectories.
+  SubdirUse subdirUse;
+  subdirUse.names = fromKept || onlyDirs || scope.everyDir ? nullptr : &dirNames;
+  subdirUse.readAhead = !fromKept && !(scope.everyDir && beingRead);
   rc = ReadListing(fd, hostDir, dirSx, !root, mask, scope, true, ahead.get(), fresh,
-                   askAhead ? &dirNames : nullptr);  // closes fd
+                   subdirUse);  // closes fd
   if (rc != NO_ERROR) return rc;
   // A listing of every directory needs no directories-only listing after it.
   if (!fresh->complete && !onlyDirs && !scope.everyDir) {
