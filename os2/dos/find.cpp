@@ -473,13 +473,12 @@ class StatHelpers {
     for (size_t i = 0; i < wake; ++i) wake_.notify_one();
   }
 
-  // What was read ahead for hostDir, when the directory is still as it was
-  // then (same identity, no change by this process, not too old); each read
-  // serves once. A directory a helper is reading now, or still wished for,
-  // is read by the caller: waiting for the helper would cost a sleep and a
-  // wake-up, on a busy machine a turn of the scheduler.
-  std::shared_ptr<DirNames> TakeNames(const std::string& hostDir, const DirIdentity& identity,
-                                      uint64_t generation,
+  // What was read ahead for hostDir, when this process changed nothing since
+  // and it is not too old (the caller checks the directory is still as it
+  // was, when it needs to); each read serves once. A directory a helper is reading now, or still
+  // wished for, is read by the caller: waiting for the helper would cost a sleep and a wake-up, on
+  // a busy machine a turn of the scheduler.
+  std::shared_ptr<DirNames> TakeNames(const std::string& hostDir, uint64_t generation,
                                       std::chrono::steady_clock::time_point now, bool& beingRead) {
     std::unique_lock lock(mutex_);
     if (!started_ || count_ == 0) return nullptr;
@@ -498,9 +497,7 @@ class StatHelpers {
     aheadEntries_ -= names->Entries();
     ahead_.erase(it);
     if (HelpersToWake() > 0) wake_.notify_one();
-    if (names->identity != identity || names->generation != generation ||
-        now - names->readAt >= kCacheLifetime)
-      return nullptr;
+    if (names->generation != generation || now - names->readAt >= kCacheLifetime) return nullptr;
     return names;
   }
 
@@ -1099,6 +1096,17 @@ APIRET ExactListing(const std::string& os2Dir, const std::string& mask, Listing&
   return NO_ERROR;
 }
 
+// When the walk on this thread began. A walk's listings follow each other
+// closely; a listing after a pause begins a new walk (a new search, or the
+// same one after a long content test, which only costs more checks).
+std::chrono::steady_clock::time_point WalkBegan(std::chrono::steady_clock::time_point now) {
+  constexpr auto kPause = std::chrono::milliseconds(20);
+  thread_local std::chrono::steady_clock::time_point began, last;
+  if (last == std::chrono::steady_clock::time_point{} || now - last > kPause) began = now;
+  last = now;
+  return began;
+}
+
 APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, ListingScope scope,
                         std::shared_ptr<const Listing>& listing) {
   const bool onlyDirs = scope.onlyDirs;
@@ -1114,16 +1122,21 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
   std::string hostDir;
   APIRET rc = os2layer::ExactHostPathFromOs2(os2Dir, hostDir);
   if (rc != NO_ERROR) return rc;
-  const bool exactFound = scope.everyDir && !root && os2layer::SeveralProcessors() &&
-                          statx(AT_FDCWD, hostDir.c_str(), kStatxFlags, kDirMask, &dirSx) == 0;
   // A walk's listing read ahead whole serves as it is: no open, no read.
-  // With one processor nothing is read ahead, and the status call that
-  // would check a read-ahead listing is saved.
+  // With one processor nothing is read ahead.
+  const bool walkAhead = scope.everyDir && !root && os2layer::SeveralProcessors();
   bool beingRead = false;  // by a helper, who asks for the subdirectories
-  if (exactFound) {
+  if (walkAhead) {
+    const auto walkBegan = WalkBegan(now);
     std::shared_ptr<DirNames> ahead =
-        StatHelpers::Get().TakeNames(hostDir, IdentityOf(dirSx), generation, now, beingRead);
-    if (ahead && ahead->listing && ahead->mask == mask && ahead->scope == scope) {
+        StatHelpers::Get().TakeNames(hostDir, generation, now, beingRead);
+    // Read since this walk began, it is as fresh as a read now would be, as
+    // far as the walk can tell; one read before, in an earlier walk, serves
+    // only if the directory is still as it was then.
+    if (ahead && ahead->listing && ahead->mask == mask && ahead->scope == scope &&
+        (ahead->readAt >= walkBegan ||
+         (statx(AT_FDCWD, hostDir.c_str(), kStatxFlags, kDirMask, &dirSx) == 0 &&
+          ahead->identity == IdentityOf(dirSx)))) {
       listing = std::move(ahead->listing);
       return NO_ERROR;
     }
@@ -1137,7 +1150,7 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
     return NO_ERROR;
   }
   int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 && !exactFound && (errno == ENOTDIR || errno == ENOENT)) {
+  if (fd < 0 && (errno == ENOTDIR || errno == ENOENT)) {
     rc = os2layer::HostPathFromOs2(os2Dir, os2layer::Lookup::Existing, hostDir);
     if (rc == ERROR_FILE_NOT_FOUND) rc = ERROR_PATH_NOT_FOUND;
     if (rc != NO_ERROR) return rc;
@@ -1161,12 +1174,13 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
     ahead = std::make_shared<DirNames>();
     ahead->names = std::move(kept.names);
     fromKept = true;
-  } else if (!exactFound) {
-    // (With exactFound the read-ahead was asked for above, and each read
-    // serves once: nothing is left to take.)
+  } else if (!walkAhead) {
+    // (A walk's read-ahead was asked for above, and each read serves once:
+    // nothing is left to take.)
     bool namesBeingRead = false;  // read as names only: the subdirectories are not asked for
-    ahead = StatHelpers::Get().TakeNames(hostDir, identity, generation, now, namesBeingRead);
-    if (ahead && ahead->listing) ahead = nullptr;  // read whole for another mask: no names kept
+    ahead = StatHelpers::Get().TakeNames(hostDir, generation, now, namesBeingRead);
+    if (ahead && (ahead->listing || ahead->identity != identity))
+      ahead = nullptr;  // read whole for another mask (no names kept), or changed since
   }
   kept = DirNamesCache{};  // one reuse, like the complete listing
   std::vector<NameEntry> dirNames;
