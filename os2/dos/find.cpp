@@ -428,8 +428,9 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
 // one's own subdirectories before its next sibling, as a depth-first walk
 // goes: of a complete listing only the names, of a listing of every
 // directory (the walk's) the whole listing with the facts its mask needs.
-// What is read ahead is bounded in entries and serves within its lifetime
-// only while the directory is unchanged.
+// What is read ahead is bounded in entries and serves within its lifetime:
+// a walk's listing when it was read since the walk began, any other only
+// while the directory is unchanged.
 class StatHelpers {
  public:
   static StatHelpers& Get() {
@@ -480,23 +481,31 @@ class StatHelpers {
   // a busy machine a turn of the scheduler.
   std::shared_ptr<DirNames> TakeNames(const std::string& hostDir, uint64_t generation,
                                       std::chrono::steady_clock::time_point now, bool& beingRead) {
-    std::unique_lock lock(mutex_);
-    if (!started_ || count_ == 0) return nullptr;
-    Reading* read = BeingRead(hostDir);
-    beingRead = read != nullptr;
-    if (beingRead) {
-      // The helper's read goes when it is done; it has asked for the
-      // subdirectories already, or will.
-      read->abandoned = true;
-      return nullptr;
+    // Only the lookup holds the lock: what is freed, and the wake-up, come
+    // after it, so that a helper never waits on the lister's slow part (on a
+    // busy machine, the lister may lose its processor meanwhile).
+    decltype(ahead_)::node_type taken;
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (!started_ || count_ == 0) return nullptr;
+      Reading* read = BeingRead(hostDir);
+      beingRead = read != nullptr;
+      if (beingRead) {
+        // The helper's read goes when it is done; it has asked for the
+        // subdirectories already, or will.
+        read->abandoned = true;
+        return nullptr;
+      }
+      Unwish(hostDir);
+      auto it = ahead_.find(hostDir);
+      if (it == ahead_.end()) return nullptr;
+      taken = ahead_.extract(it);
+      aheadEntries_ -= taken.mapped()->Entries();
+      wake = HelpersToWake() > 0;
     }
-    Unwish(hostDir);
-    auto it = ahead_.find(hostDir);
-    if (it == ahead_.end()) return nullptr;
-    std::shared_ptr<DirNames> names = std::move(it->second);
-    aheadEntries_ -= names->Entries();
-    ahead_.erase(it);
-    if (HelpersToWake() > 0) wake_.notify_one();
+    if (wake) wake_.notify_one();
+    std::shared_ptr<DirNames> names = std::move(taken.mapped());
     if (names->generation != generation || now - names->readAt >= kCacheLifetime) return nullptr;
     return names;
   }
