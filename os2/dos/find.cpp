@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -84,6 +85,11 @@ enum EntryState : uint8_t { kPending, kReady, kLeftOut, kWriting, kTaken };
 struct StatJob;
 
 struct Listing {
+  // A listing a helper read ahead goes back to that helper to be freed: its
+  // memory came from the helper's allocator arena, and a free from another
+  // thread would contend for that arena's lock with the helper's next read.
+  int reader = -1;  // the helper, or -1
+  Listing* nextFreed = nullptr;
   std::string hostDir;
   std::vector<Entry> entries;
   bool complete = false;  // every name, not only those of one mask
@@ -421,6 +427,8 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
                    std::string_view mask, ListingScope scope, bool mayHelp, DirNames* ahead,
                    const std::shared_ptr<Listing>& listing, SubdirUse subdirUse);
 
+void ReturnListing(Listing* listing);
+
 // The helper threads, shared by every listing of the process. They only call
 // the host, never the layer, so they are no threads of the program. Besides
 // the facts of entries, they read ahead the subdirectories of listings,
@@ -439,6 +447,27 @@ class StatHelpers {
   }
 
   StatHelpers() { reading_.reserve(kMaxHelpers); }
+
+  // Frees a listing a helper read ahead by that helper, when it is awake
+  // to do so, else here.
+  void Return(Listing* listing) {
+    if (listing->reader < 0 || static_cast<unsigned>(listing->reader) >= kMaxHelpers) {
+      delete listing;
+      return;
+    }
+    Returns& returns = returns_[static_cast<unsigned>(listing->reader)];
+    if (!returns.awake.load()) {
+      delete listing;
+      return;
+    }
+    Listing* head = returns.head.load(std::memory_order_relaxed);
+    do {
+      listing->nextFreed = head;
+    } while (!returns.head.compare_exchange_weak(head, listing, std::memory_order_release,
+                                                 std::memory_order_relaxed));
+    // The helper may have fallen asleep meanwhile, after it last looked.
+    if (!returns.awake.load()) FreeReturned(returns);
+  }
 
   // Hands a job to the helpers; false when there are none (they could not
   // be started), the caller then gathers the facts alone.
@@ -542,7 +571,10 @@ class StatHelpers {
     unsigned processors = os2layer::UsableProcessors();
     unsigned wanted = std::clamp(processors, 2u, kMaxHelpers + 1) - 1;
     try {
-      for (; count_ < wanted; ++count_) std::thread([this] { Run(); }).detach();
+      for (; count_ < wanted; ++count_) {
+        const unsigned index = count_;
+        std::thread([this, index] { Run(index); }).detach();
+      }
     } catch (...) {
       // Fewer helpers, or none: listings still work.
     }
@@ -644,8 +676,10 @@ class StatHelpers {
     }
   }
 
-  void Run() {
+  void Run(unsigned index) {
+    Returns& returns = returns_[index];
     std::unique_lock lock(mutex_);
+    returns.awake.store(true);
     for (;;) {
       // No look-out spin: a lister never waits for a sleeping helper, it
       // gathers the unclaimed facts itself, so a helper that sleeps until
@@ -653,16 +687,24 @@ class StatHelpers {
       auto ready = [this] { return !jobs_.empty() || (wishes_ > 0 && !Full()); };
       if (!ready() && Full() && wishes_ > 0) {
         // Nobody may come for what is held: look again once it has aged.
+        returns.awake.store(false);
+        FreeReturned(returns);
         ++idle_;
         wake_.wait_for(lock, kCacheLifetime, ready);
         --idle_;
+        returns.awake.store(true);
         DropStale(std::chrono::steady_clock::now());
         continue;
       }
       if (!ready()) {
+        // Asleep, the helper takes nothing back: its listings are freed
+        // where they are let go.
+        returns.awake.store(false);
+        FreeReturned(returns);
         ++idle_;
         wake_.wait(lock, ready);
         --idle_;
+        returns.awake.store(true);
       }
       if (!jobs_.empty()) {
         // Facts first: a lister waits for them now.
@@ -678,8 +720,9 @@ class StatHelpers {
       if (!NextWish(wish)) continue;
       reading_.push_back(Reading{&wish.hostDir, false});
       lock.unlock();
+      FreeReturned(returns);
       std::vector<std::string> subdirs;
-      std::shared_ptr<DirNames> names = ReadDirAhead(wish, subdirs);
+      std::shared_ptr<DirNames> names = ReadDirAhead(wish, subdirs, static_cast<int>(index));
       lock.lock();
       auto mine = std::find_if(reading_.begin(), reading_.end(),
                                [&](const Reading& r) { return r.dir == &wish.hostDir; });
@@ -712,8 +755,8 @@ class StatHelpers {
 
   // Reads a wish; subdirs receives the subdirectories of a whole listing,
   // to be read ahead after it.
-  static std::shared_ptr<DirNames> ReadDirAhead(const Wish& wish,
-                                                std::vector<std::string>& subdirs) {
+  static std::shared_ptr<DirNames> ReadDirAhead(const Wish& wish, std::vector<std::string>& subdirs,
+                                                int reader) {
     try {
       auto names = std::make_shared<DirNames>();
       // Taken before the directory is read: a change during the read makes
@@ -746,7 +789,8 @@ class StatHelpers {
         return read ? names : nullptr;
       }
       // Subdirectories are never drive roots: their listings have "." and "..".
-      auto listing = std::make_shared<Listing>();
+      std::shared_ptr<Listing> listing(new Listing, ReturnListing);
+      listing->reader = reader;
       SubdirUse subdirUse;
       subdirUse.paths = &subdirs;
       if (ReadListing(fd, wish.hostDir, sx, true, wish.mask, wish.scope, false, nullptr, listing,
@@ -767,6 +811,21 @@ class StatHelpers {
   std::deque<std::shared_ptr<StatJob>> jobs_;
   std::vector<WishRun> wanted_;  // a stack: the last run is read first, in order
   size_t wishes_ = 0;            // directories left in the runs
+  // Listings given back to each helper, to be freed by it.
+  struct Returns {
+    std::atomic<Listing*> head{nullptr};
+    std::atomic<bool> awake{false};
+  };
+  static void FreeReturned(Returns& returns) {
+    Listing* listing = returns.head.exchange(nullptr, std::memory_order_acquire);
+    while (listing) {
+      Listing* next = listing->nextFreed;
+      delete listing;
+      listing = next;
+    }
+  }
+  std::array<Returns, kMaxHelpers> returns_;
+
   // The directories the helpers read now, one each at most: a few.
   std::vector<Reading> reading_;
   std::unordered_map<std::string, std::shared_ptr<DirNames>> ahead_;
@@ -775,6 +834,8 @@ class StatHelpers {
   bool started_ = false;
   unsigned count_ = 0;
 };
+
+void ReturnListing(Listing* listing) { StatHelpers::Get().Return(listing); }
 
 // Pauses the lister waits for an entry a helper holds before it gathers the
 // entry itself: a few microseconds, longer than one entry's facts take.
