@@ -504,10 +504,11 @@ class StatHelpers {
   }
 
   // What was read ahead for hostDir, when this process changed nothing since
-  // and it is not too old (the caller checks the directory is still as it
-  // was, when it needs to); each read serves once. A directory a helper is reading now, or still
-  // wished for, is read by the caller: waiting for the helper would cost a sleep and a wake-up, on
-  // a busy machine a turn of the scheduler.
+  // and it is not too old (the caller checks that the directory is still as
+  // it was, when it needs to); each read serves once. A directory a helper
+  // is reading now, or still wished for, is read by the caller: waiting for
+  // the helper would cost a sleep and a wake-up, on a busy machine a turn of
+  // the scheduler.
   std::shared_ptr<DirNames> TakeNames(const std::string& hostDir, uint64_t generation,
                                       std::chrono::steady_clock::time_point now, bool& beingRead) {
     // Only the lookup holds the lock: what is freed, and the wake-up, come
@@ -615,6 +616,7 @@ class StatHelpers {
   }
 
   void PushRun(std::vector<std::string> dirs, const Wish& pattern) {
+    if (dirs.empty()) return;
     // The same siblings asked for twice (the lister and a helper both read
     // their parent) are read once.
     if (!wanted_.empty() && wanted_.back().Remaining() > 0 &&
@@ -659,8 +661,8 @@ class StatHelpers {
 
   // A lister lists hostDir itself: nobody need read it ahead any more, nor
   // the siblings before it, which the walk has passed. The wish is near the
-  // top of the stack, since the runs above it are of the directories the
-  // walk went through before.
+  // top of the stack: the runs above it were asked for by the listings of
+  // its earlier siblings' subtrees, which the walk has been through.
   void Unwish(const std::string& hostDir) {
     size_t looked = 0;
     for (auto run = wanted_.rbegin(); run != wanted_.rend() && looked < kUnwishRuns; ++run) {
