@@ -959,7 +959,11 @@ APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& di
     // so only these names can be subdirectories.
     const bool mayBeDir = n.type == DT_DIR || n.type == DT_UNKNOWN;
     if (mayBeDir && subdirUse.names) subdirUse.names->push_back(n);
-    if (n.type == DT_DIR && wantPaths) subdirs.push_back(prefix + n.name);
+    // A directory whose name hides it is not read ahead: most walks never
+    // enter one, and reading ahead below it (a home's .cache, a .git)
+    // would keep the helpers from the directories the walk does enter. A
+    // walk that enters it reads its listing itself.
+    if (n.type == DT_DIR && wantPaths && n.name[0] != '.') subdirs.push_back(prefix + n.name);
     if (onlyDirs && !mayBeDir) continue;
     if (!everyName && !(scope.everyDir && mayBeDir) && !MatchMask(mask, n.name)) continue;
     Entry e;
