@@ -19,6 +19,10 @@ touch "$tiny/a.txt" "$tiny/b.txt" "$tiny/c.dat" "$tiny/sub/d.txt"
 one=(env "DELVIX_DRIVES=S=$tiny" "$dvxfind" 'S:\*.txt')
 five=(env "DELVIX_DRIVES=S=$tiny;T=$tree;M=$big;U=/usr;E=/etc" "$dvxfind" 'S:\*.txt')
 
+# A whole run takes some 10 ms, within which the machine's own noise is as
+# large as a difference worth seeing: four times the usual number of runs
+# (cheap here) keep the median from following it.
+runs=$((runs * 4))
 header "start-up: a tiny search with 5 drives mapped against 1"
 paired five one
 goal=$(awk -v q="$(quartile3 "${WALL[1]}")" -v m="$(median "${WALL[1]}")" \
