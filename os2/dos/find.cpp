@@ -316,9 +316,10 @@ struct StatJob {
       ULONG stored = 0;
       bool kept = e.bare || StatEntry(dirFd.load(std::memory_order_relaxed), e.name.c_str(), dirSx,
                                       held->hostDir, e, sx, stored, xattrs);
+      // (An entry listed by name alone is ready from the start: nothing is
+      // written to it.)
       uint8_t expected = kPending;
-      if (!e.bare &&
-          held->states[i].compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) {
+      if (held->states[i].compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) {
         e.sx = sx;
         e.stored = stored;
         held->states[i].store(kept ? kReady : kLeftOut, std::memory_order_release);
@@ -451,15 +452,11 @@ class StatHelpers {
   // Frees a listing a helper read ahead by that helper, when it is awake
   // to do so, else here.
   void Return(Listing* listing) {
-    if (listing->reader < 0 || static_cast<unsigned>(listing->reader) >= kMaxHelpers) {
+    if (listing->reader < 0 || !returns_[static_cast<unsigned>(listing->reader)].awake.load()) {
       delete listing;
       return;
     }
     Returns& returns = returns_[static_cast<unsigned>(listing->reader)];
-    if (!returns.awake.load()) {
-      delete listing;
-      return;
-    }
     Listing* head = returns.head.load(std::memory_order_relaxed);
     do {
       listing->nextFreed = head;
@@ -509,8 +506,10 @@ class StatHelpers {
   // is reading now, or still wished for, is read by the caller: waiting for
   // the helper would cost a sleep and a wake-up, on a busy machine a turn of
   // the scheduler.
+  // *beingRead, when given, tells whether a helper is reading it now.
   std::shared_ptr<DirNames> TakeNames(const std::string& hostDir, uint64_t generation,
-                                      std::chrono::steady_clock::time_point now, bool& beingRead) {
+                                      std::chrono::steady_clock::time_point now,
+                                      bool* beingRead = nullptr) {
     // Only the lookup holds the lock: what is freed, and the wake-up, come
     // after it, so that a helper never waits on the lister's slow part (on a
     // busy machine, the lister may lose its processor meanwhile).
@@ -520,8 +519,8 @@ class StatHelpers {
       std::lock_guard lock(mutex_);
       if (!started_ || count_ == 0) return nullptr;
       Reading* read = BeingRead(hostDir);
-      beingRead = read != nullptr;
-      if (beingRead) {
+      if (beingRead) *beingRead = read != nullptr;
+      if (read) {
         // The helper's read goes when it is done; it has asked for the
         // subdirectories already, or will.
         read->abandoned = true;
@@ -547,10 +546,10 @@ class StatHelpers {
   // for the wish its own listing makes moot.
   static constexpr size_t kUnwishRuns = 16;
   static constexpr size_t kUnwishSkip = 8;
-  // Directories held read ahead: wide, since the helpers take wishes as a
-  // stack, not strictly in walk order, and on a tree of small directories
-  // a narrow bound fills with directories the walk needs only later while
-  // those it needs next wait. The entries bound the memory.
+  // Directories held read ahead: wide, so that on a tree of many small
+  // directories the helpers may run well ahead of the walk (they take its
+  // order, but a run of siblings holds some that it needs only later). The
+  // entries bound the memory.
   static constexpr size_t kMaxAhead = 4096;
   static constexpr size_t kRefillDirs = 32;
   static constexpr size_t kRefillEntries = 2048;
@@ -687,27 +686,23 @@ class StatHelpers {
       // gathers the unclaimed facts itself, so a helper that sleeps until
       // the next job only costs that job's first moments of help.
       auto ready = [this] { return !jobs_.empty() || (wishes_ > 0 && !Full()); };
-      if (!ready() && Full() && wishes_ > 0) {
-        // Nobody may come for what is held: look again once it has aged.
+      // Asleep, the helper takes nothing back: its listings are freed
+      // where they are let go.
+      auto asleep = [&](auto wait) {
         returns.awake.store(false);
         FreeReturned(returns);
         ++idle_;
-        wake_.wait_for(lock, kCacheLifetime, ready);
+        wait();
         --idle_;
         returns.awake.store(true);
+      };
+      if (!ready() && Full() && wishes_ > 0) {
+        // Nobody may come for what is held: look again once it has aged.
+        asleep([&] { wake_.wait_for(lock, kCacheLifetime, ready); });
         DropStale(std::chrono::steady_clock::now());
         continue;
       }
-      if (!ready()) {
-        // Asleep, the helper takes nothing back: its listings are freed
-        // where they are let go.
-        returns.awake.store(false);
-        FreeReturned(returns);
-        ++idle_;
-        wake_.wait(lock, ready);
-        --idle_;
-        returns.awake.store(true);
-      }
+      if (!ready()) asleep([&] { wake_.wait(lock, ready); });
       if (!jobs_.empty()) {
         // Facts first: a lister waits for them now.
         std::shared_ptr<StatJob> job = jobs_.front();
@@ -913,9 +908,8 @@ void GatherFacts(int dirFd, const struct statx& dirSx, size_t first, size_t bare
 // "*.*") and starts gathering their facts; ahead, when given, holds the
 // names read ahead. dirSx is the directory's own statx. Takes over dirFd and
 // closes it. subdirUse says what becomes of the names of the possible
-// subdirectories. mayHelp lets the helpers
-// gather the facts along with the caller (a helper reading ahead gathers
-// them alone).
+// subdirectories. mayHelp lets the helpers gather the facts along with the
+// caller (a helper reading ahead gathers them alone).
 APIRET ReadListing(int dirFd, const std::string& hostDir, const struct statx& dirSx, bool withDots,
                    std::string_view mask, ListingScope scope, bool mayHelp, DirNames* ahead,
                    const std::shared_ptr<Listing>& listing, SubdirUse subdirUse) {
@@ -1192,9 +1186,9 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
   struct statx dirSx;
   bool root = os2Dir.size() <= 3;
   // Nearly all listings are of directories whose names are spelt as they
-  // are: the directory is taken by that spelling (one status call checks a
-  // listing read ahead, or the open finds it), and only a directory missing
-  // by it is looked up name by name.
+  // are: the directory is taken by that spelling (a listing read ahead is
+  // found by it, or the open finds it), and only a directory missing by it
+  // is looked up name by name.
   std::string hostDir;
   APIRET rc = os2layer::ExactHostPathFromOs2(os2Dir, hostDir);
   if (rc != NO_ERROR) return rc;
@@ -1205,7 +1199,7 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
   if (walkAhead) {
     const auto walkBegan = WalkBegan(now);
     std::shared_ptr<DirNames> ahead =
-        StatHelpers::Get().TakeNames(hostDir, generation, now, beingRead);
+        StatHelpers::Get().TakeNames(hostDir, generation, now, &beingRead);
     // Read since this walk began, it is as fresh as a read now would be, as
     // far as the walk can tell; one read before, in an earlier walk, serves
     // only if the directory is still as it was then.
@@ -1253,8 +1247,7 @@ APIRET DirectoryListing(const std::string& os2Dir, const std::string& mask, List
   } else if (!walkAhead) {
     // (A walk's read-ahead was asked for above, and each read serves once:
     // nothing is left to take.)
-    bool namesBeingRead = false;  // read as names only: the subdirectories are not asked for
-    ahead = StatHelpers::Get().TakeNames(hostDir, generation, now, namesBeingRead);
+    ahead = StatHelpers::Get().TakeNames(hostDir, generation, now);
     if (ahead && (ahead->listing || ahead->identity != identity))
       ahead = nullptr;  // read whole for another mask (no names kept), or changed since
   }
